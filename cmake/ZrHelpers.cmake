@@ -1,0 +1,39 @@
+# Build conventions shared by every target of the project.
+
+set(ZR_SANITIZE "" CACHE STRING "Sanitizers for the whole build: empty, 'address' (ASan + UBSan) or 'thread'")
+
+function(zr_apply_sanitizers)
+  if(ZR_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(ZR_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+  elseif(NOT ZR_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "ZR_SANITIZE must be empty, 'address' or 'thread', not '${ZR_SANITIZE}'")
+  endif()
+endfunction()
+
+# Warnings are errors in the project's own targets.
+function(zr_strict_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# zr_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# One test program, registered with ctest under its name. Widget tests run offscreen.
+function(zr_add_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  zr_strict_warnings(${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
+  foreach(label IN LISTS T_LABELS)
+    if(NOT TARGET ${label}_tests)
+      add_custom_target(${label}_tests)
+    endif()
+    add_dependencies(${label}_tests ${T_NAME})
+  endforeach()
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: the whole build, then the framework
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+./scripts/build.sh build
+ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+./scripts/install-deps.sh
+cmake -S . -B build-asan -G Ninja -DZR_SANITIZE=address > /dev/null
+cmake --build build-asan --parallel "$jobs" --target framework_tests
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L framework
