@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
     setFolder("XDG_DATA_HOME", TestEnvironment::dataHome());
     setFolder("XDG_CONFIG_HOME", TestEnvironment::configHome());
     setFolder("XDG_CACHE_HOME", TestEnvironment::root() + "/cache");
+    setFolder("XDG_RUNTIME_DIR", TestEnvironment::root() + "/runtime");
+    QFile::setPermissions(TestEnvironment::root() + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
