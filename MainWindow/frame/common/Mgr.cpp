@@ -16,6 +16,7 @@
 #include <QLibrary>
 
 #include <cstdlib>
+#include <memory>
 
 share::Mgr* g_mgr = nullptr;
 
@@ -32,9 +33,12 @@ QString tr(const char* text)
 
 Mgr::Mgr(const QString& name)
 {
-    common = new zr::Common;
-    appData = new zr::AppData(name);
-    appData->load(editionConfigPath());
+    // Held locally until the edition document loaded, so a configuration error leaves nothing.
+    auto utilities = std::make_unique<zr::Common>();
+    auto edition = std::make_unique<zr::AppData>(name);
+    edition->load(editionConfigPath());
+    common = utilities.release();
+    appData = edition.release();
 
     config = new zr::Config;
     config->init(appData->cfgfile(), appData->appname());

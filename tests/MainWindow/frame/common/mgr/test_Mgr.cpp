@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QString besideProgram()
@@ -58,6 +60,15 @@ protected:
     QList<zr::MessageBox::Call> m_boxes;
 };
 
+// Like the program's manager, each one lives until the process ends: its services and modules
+// are never released.
+share::Mgr& makeManager()
+{
+    static std::vector<share::Mgr*> managers;
+    managers.push_back(new share::Mgr("ZrPlayer"));
+    return *managers.back();
+}
+
 std::string courseOf(share::IBase* module)
 {
     auto* net = dynamic_cast<share::INet*>(module);
@@ -69,7 +80,7 @@ std::string courseOf(share::IBase* module)
 
 TEST_F(ModuleManager, RegistersMatchingModulesByTheirReportedName)
 {
-    share::Mgr mgr("ZrPlayer");
+    share::Mgr& mgr = makeManager();
     const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
 
     EXPECT_EQ(courseOf(mgr.module("Tunekit")), "first|" + mgr.cerAddr() + "|" + md5);
@@ -86,7 +97,7 @@ TEST_F(ModuleManager, RegistersMatchingModulesByTheirReportedName)
 
 TEST_F(ModuleManager, BuiltInEditionComposesTheServices)
 {
-    share::Mgr mgr("ZrPlayer");
+    share::Mgr& mgr = makeManager();
     EXPECT_FALSE(mgr.externalConfig());
     EXPECT_EQ(mgr.appData->appname(), "MqPlayer");
     EXPECT_EQ(mgr.cerAddr(), mgr.appData->cerAddr().toStdString());
@@ -106,7 +117,7 @@ TEST_F(ModuleManager, BuiltInEditionComposesTheServices)
 TEST_F(ModuleManager, DocumentBesideTheProgramReplacesTheBuiltInOne)
 {
     writeBeside(edition("3.0", "<data><key>cer_addr</key><value>https://beside.example</value></data>"));
-    share::Mgr mgr("ZrPlayer");
+    share::Mgr& mgr = makeManager();
     EXPECT_TRUE(mgr.externalConfig());
     EXPECT_EQ(mgr.appData->appname(), "Beside");
     EXPECT_EQ(mgr.cerAddr(), "https://beside.example");
@@ -120,7 +131,7 @@ TEST_F(ModuleManager, DocumentBesideTheProgramReplacesTheBuiltInOne)
 TEST_F(ModuleManager, EditionWithoutPlatformAddressGivesAnEmptyOne)
 {
     writeBeside(edition("3.0", "<data><key>other</key><value>x</value></data>"));
-    share::Mgr mgr("ZrPlayer");
+    share::Mgr& mgr = makeManager();
     EXPECT_EQ(mgr.cerAddr(), "");
 }
 
@@ -128,9 +139,15 @@ TEST_F(ModuleManager, ConfigurationErrorLeavesTheConstructor)
 {
     writeBeside(edition(" ", ""));
     try {
-        share::Mgr mgr("ZrPlayer");
+        makeManager();
         FAIL() << "no configuration error";
     } catch (const char* error) {
         EXPECT_STREQ(error, "xml config version is empty .");
     }
+}
+
+// A module that reports a name already registered stays with its library, unreleased.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:get_zr_module\n";
 }
