@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "AppExit.h"
+#include "GData.h"
 #include "MessageBox.h"
 #include "Mgr.h"
 #include "Tools.h"
@@ -43,6 +44,8 @@ void composeFramework()
     try {
         if (!g_mgr)
             g_mgr = new share::Mgr(kProductName);
+        if (!g_gdata)
+            g_gdata = new GData;
     } catch (const char* error) {
         zr::MessageBox::information(nullptr, QObject::tr("错误"), QString::fromLocal8Bit(error));
         zr::AppExit::exit(0);

@@ -12,7 +12,8 @@ namespace startup {
 // file and ends the process.
 void handOffUpdate(int argc);
 
-// Builds the module manager; a configuration error shows its box and ends the process.
+// Builds the module manager and the application data; a configuration error shows its box and
+// ends the process.
 void composeFramework();
 
 } // namespace startup

@@ -1,13 +1,12 @@
-#include "AppData.h"
+#include "GData.h"
 #include "Logger.h"
+#include "MainWindow.h"
 #include "Mgr.h"
 #include "SingleApplication.h"
 #include "SkinWidget.h"
 #include "Startup.h"
 #include "Tools.h"
 #include "jx_log.h"
-
-#include <QWidget>
 
 int main(int argc, char** argv)
 {
@@ -25,12 +24,12 @@ int main(int argc, char** argv)
     startup::composeFramework();
     g_mgr->logger->log(2, "start application ..", 107);
 
-    auto* content = new QWidget;
-    content->setObjectName("MainWindow");
-    content->setWindowTitle(g_mgr->appData->app_chinese_name());
-
-    zr::SkinWidget* frame = g_mgr->createSkinForm(content, true, true);
-    QObject::connect(&app, &SingleApplication::messageReceived, frame, &zr::SkinWidget::slot_showNormal);
+    // The main window and its frame live until the process ends.
+    auto* window = new MainWindow(nullptr);
+    QObject::connect(&app, &SingleApplication::messageReceived, window, &MainWindow::slot_active_play);
+    g_gdata->set_main_window(window);
+    zr::SkinWidget* frame = g_mgr->createSkinForm(window, true, true);
+    window->connect_skin(frame);
     frame->setUserVisible(true);
     frame->showForm();
     return QApplication::exec();

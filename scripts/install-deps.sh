@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
-  dbus gnome-keyring
+  dbus gnome-keyring python3
   ffmpeg
 )
 

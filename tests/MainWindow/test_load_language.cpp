@@ -1,3 +1,4 @@
+#include "Language.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -13,5 +14,7 @@ TEST(LoadLanguage, ChoosesTheCatalogueOfTheSystemCountry)
     load_language(qApp);
     const QList<QTranslator*> translators = qApp->findChildren<QTranslator*>();
     ASSERT_EQ(translators.size(), 1);
-    EXPECT_EQ(translators[0]->filePath(), QString::fromLocal8Bit(std::getenv("EXPECTED_CATALOGUE")));
+    const QString expected = QString::fromLocal8Bit(std::getenv("EXPECTED_CATALOGUE"));
+    EXPECT_EQ(translators[0]->filePath(), expected);
+    EXPECT_EQ(Language().text(13), expected == ":/cn.qm" ? "版本检查" : "Version Check");
 }

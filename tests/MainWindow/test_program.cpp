@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,32 @@ QStringList programWindows()
 bool waitForWindows(int count, int timeoutMs = 10000)
 {
     return QTest::qWaitFor([count] { return programWindows().size() == count; }, timeoutMs);
+}
+
+QRect geometryOf(const QString& window)
+{
+    QProcess tool;
+    tool.start("xdotool", {"getwindowgeometry", "--shell", window});
+    tool.waitForFinished(5000);
+    QMap<QString, int> values;
+    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n')) {
+        const QStringList pair = line.split('=');
+        if (pair.size() == 2)
+            values[pair[0]] = pair[1].toInt();
+    }
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+QImage screenshot(const QString& path)
+{
+    QProcess::execute("import", {"-window", "root", path});
+    return QImage(path);
+}
+
+// Blue dominates the title strip's colour.
+bool looksLikeTheTitleStrip(QRgb pixel)
+{
+    return qBlue(pixel) > 200 && qRed(pixel) < 120 && qGreen(pixel) > 110 && qGreen(pixel) < 200;
 }
 
 // Each test runs the program on a data folder of its own.
@@ -87,6 +115,43 @@ TEST_F(Program, ShowsOneFramedWindowAndASecondStartHandsOverItsMessage)
     QTest::qWait(300);
     EXPECT_EQ(programWindows().size(), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(Program, ShowsTheThemedMainWindowInItsFrame)
+{
+    start({});
+    ASSERT_TRUE(waitForWindows(1));
+    const QRect frame = geometryOf(programWindows().first());
+    EXPECT_EQ(frame.size(), QSize(1020, 600));
+    QTest::qWait(500);
+    const QImage shot = screenshot(TestEnvironment::root() + "/main-window.png");
+    ASSERT_FALSE(shot.isNull());
+    const QRgb strip = shot.pixel(frame.left() + 200, frame.top() + 5 + 18);
+    EXPECT_TRUE(looksLikeTheTitleStrip(strip)) << std::hex << strip;
+    const QRgb video = shot.pixel(frame.left() + 300, frame.top() + 200);
+    EXPECT_LT(qGray(video), 60) << std::hex << video;
+}
+
+TEST_F(Program, CloseButtonEndsTheProgramWithZero)
+{
+    QProcess* program = start({});
+    ASSERT_TRUE(waitForWindows(1));
+    const QRect frame = geometryOf(programWindows().first());
+    QTest::qWait(300);
+    // The close button is the right-most one of the strip, inside the 5-pixel shadow.
+    const QPoint close(frame.right() - 5 - 11 - 12, frame.top() + 5 + 18);
+    xdotool({"mousemove", QString::number(close.x()), QString::number(close.y())});
+    xdotool({"click", "1"});
+    EXPECT_TRUE(endsWithCode(program, 0, 5000));
+}
+
+TEST_F(Program, ClosingTheLastWindowReturnsFromMainWithZero)
+{
+    QProcess* program = start({});
+    ASSERT_TRUE(waitForWindows(1));
+    QTest::qWait(300);
+    QProcess::execute("python3", {ZR_CLOSE_WINDOW_SCRIPT, programWindows().first()});
+    EXPECT_TRUE(endsWithCode(program, 0, 5000)) << program->readAllStandardError().toStdString();
 }
 
 TEST_F(Program, PendingUpdateStartsTheHandOffProgramBeforeAnyWindow)

@@ -1,0 +1,3 @@
+#include "BaseTools.h"
+
+void BaseTools::keep_awake() {}

@@ -1,0 +1,6 @@
+#include "UserData.h"
+
+UserData::UserData(QObject* parent)
+    : QObject(parent)
+{
+}
