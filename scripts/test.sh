@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the whole build, then the framework
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded libraries under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,3 +14,7 @@ cmake -S . -B build-asan -G Ninja -DZR_SANITIZE=address > /dev/null
 cmake --build build-asan --parallel "$jobs" --target framework_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L framework
+
+cmake -S . -B build-tsan -G Ninja -DZR_SANITIZE=thread > /dev/null
+cmake --build build-tsan --parallel "$jobs" --target engine_tests
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L engine

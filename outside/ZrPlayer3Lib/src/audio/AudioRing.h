@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace zr::detail {
+
+class Clock;
+
+/// Decoded, resampled sound waiting for the audio output. The decoder writes chunks (blocking
+/// while the ring is full); the output's pull function drains it without waiting, applies the
+/// volume and re-anchors the master clock to the sound being handed out.
+class AudioRing final {
+public:
+    /// Format obtained from the output; deviceBytes is its buffer size (its latency).
+    void configure(int channels, int rate, int deviceBytes, Clock* clock, const std::atomic<bool>* paused);
+    int channels() const { return m_channels; }
+    int rate() const { return m_rate; }
+
+    /// Queues `frames` sample frames whose first one is at media time `mediaStart`, each
+    /// covering `tempo / rate` media seconds. Waits while full. False when the serial is stale
+    /// or the ring was aborted.
+    bool write(const int16_t* samples, int frames, double mediaStart, double tempo, int serial);
+    /// No more sound for this serial.
+    void markEnd(int serial);
+    /// Drops everything and stops the clock at `target` (a seek). Lock order: ring, then clock.
+    void flush(int serial, double target);
+    /// True when the end of `serial` was marked and everything was handed out.
+    bool finished(int serial) const;
+    void abort();
+
+    /// The pull function given to zr::AudioImpl (user: the ring).
+    static void pull(void* user, unsigned char* buffer, int length);
+    void fill(unsigned char* buffer, int length);
+
+private:
+    struct Chunk {
+        std::vector<int16_t> samples;
+        std::size_t readFrames = 0;
+        double mediaStart = 0;
+        double tempo = 1;
+    };
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_space;
+    std::deque<Chunk> m_chunks;
+    long long m_bufferedFrames = 0;
+    int m_serial = 0;
+    int m_endSerial = -1;
+    bool m_aborted = false;
+    int m_channels = 2;
+    int m_rate = 44100;
+    double m_latency = 0;
+    long long m_capacityFrames = 44100 / 5;
+    Clock* m_clock = nullptr;
+    const std::atomic<bool>* m_paused = nullptr;
+};
+
+} // namespace zr::detail

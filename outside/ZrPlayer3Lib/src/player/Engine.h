@@ -1,0 +1,134 @@
+#pragma once
+
+#include "AudioImpl.h"
+#include "CtrlFunc.h"
+#include "RenderImpl.h"
+#include "audio/AudioRing.h"
+#include "player/CallbackGate.h"
+#include "player/Clock.h"
+#include "reader/PacketQueue.h"
+#include "source/Input.h"
+#include "video/FrameConverter.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct AVFrame;
+
+namespace zr::detail {
+
+class AudioDecoder;
+class VideoDecoder;
+
+/// One play: the reader thread (open, demux, seeks), the presenter thread (video decode and
+/// presentation on the master clock, progress, statistics, the end) and the sound thread
+/// (decode into the ring that the output pulls). Owned by a shared pointer; after release()
+/// the reaper joins the threads, closes the sound output and frees everything.
+class Engine final : public std::enable_shared_from_this<Engine> {
+public:
+    Engine(std::string url, const CtrlFunc& table, long long startUs);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // GUI thread.
+    void start();
+    void release();
+    void setPaused(bool paused);
+    bool paused() const { return m_paused.load(); }
+    void seekTo(double seconds);
+    /// Nothing while the duration is unknown or 0 (ruling 11).
+    void seekToFraction(double fraction);
+    void seekBy(double seconds);
+    void setRate(int percent);
+
+    // Reaper.
+    void finish();
+
+private:
+    struct SeekRequest {
+        bool pending = false;
+        double target = 0;
+        int serial = 0;
+    };
+
+    void runReader();
+    void runPresenter();
+    void runSound();
+
+    bool openSource();
+    void openSound();
+    void failOpen(const std::string& why);
+    bool takeSeek(double* target, int* serial);
+    void applySeek(double target, int serial);
+    bool queuesFull() const;
+    bool seekPending() const;
+    void waitWake(std::chrono::microseconds limit);
+    void wake();
+
+    void present(AVFrame* frame, double pts);
+    void reportProgress(bool final);
+    void reportStats(double seconds);
+    void reportEnd();
+
+    // Fixed at construction or before the engine's threads start.
+    const std::string m_url;
+    CtrlFunc m_table;
+    const long long m_startUs;
+    RenderImpl* m_render = nullptr;
+    AudioImpl* m_audioOut = nullptr;
+    bool m_soundOpen = false;
+    Input m_input;
+    double m_duration = 0;
+    double m_startOffset = 0;
+    std::atomic<bool> m_seekable{true}; // until the reader knows better
+    std::unique_ptr<VideoDecoder> m_video;
+    std::unique_ptr<AudioDecoder> m_sound;
+
+    std::atomic<double> m_knownDuration{0}; ///< m_duration, published for the GUI thread
+    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<int> m_ratePercent{100};
+    std::atomic<bool> m_ended{false};
+    std::atomic<int> m_appliedSerial{0};
+    std::atomic<int> m_readerEndSerial{-1};
+    std::atomic<long long> m_decodedFrames{0};
+    std::atomic<long long> m_bytesRead{0};
+    std::atomic<bool> m_released{false};
+
+    CallbackGate m_gate;
+    Clock m_clock;
+    AudioRing m_ring;
+    PacketQueue m_videoQueue;
+    PacketQueue m_soundQueue;
+    FrameConverter m_converter;
+
+    mutable std::mutex m_seekMutex;
+    SeekRequest m_seek;
+    int m_seekCounter = 0;
+
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wakeCond;
+
+    std::mutex m_reportMutex;
+    long long m_lastReportedMs = -1;
+    int m_reportSerial = -1;
+
+    // Presenter statistics.
+    long long m_presented = 0;
+    long long m_dropped = 0;
+    long long m_statsPresented = 0;
+    long long m_statsDropped = 0;
+    long long m_statsBytes = 0;
+
+    std::thread m_reader;
+    std::thread m_presenter;
+    std::thread m_soundThread;
+};
+
+} // namespace zr::detail

@@ -1,0 +1,132 @@
+#include "source/Input.h"
+
+#include "util/Log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+namespace zr::detail {
+
+namespace {
+
+int interruptCallback(void* opaque)
+{
+    const auto* abort = static_cast<const std::atomic<bool>*>(opaque);
+    return abort && abort->load() ? 1 : 0;
+}
+
+int pickStream(AVFormatContext* fmt, AVMediaType type)
+{
+    const int index = av_find_best_stream(fmt, type, -1, -1, nullptr, 0);
+    if (index < 0)
+        return -1;
+    const AVStream* st = fmt->streams[index];
+    if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+        return -1;
+    if (!avcodec_find_decoder(st->codecpar->codec_id))
+        return -1;
+    return index;
+}
+
+} // namespace
+
+std::string errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+Input::~Input()
+{
+    if (m_fmt)
+        avformat_close_input(&m_fmt);
+}
+
+bool Input::open(const Source& source, const std::atomic<bool>* abort, std::string* error)
+{
+    Log::installFfmpegHook();
+    if (source.kind == Source::Kind::Refused) {
+        *error = "refused source " + source.shownUrl + ": " + source.refusal;
+        return false;
+    }
+    m_fmt = avformat_alloc_context();
+    if (!m_fmt) {
+        *error = "out of memory";
+        return false;
+    }
+    m_fmt->interrupt_callback.callback = interruptCallback;
+    m_fmt->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
+    AVDictionary* options = source.openOptions();
+    int rc = avformat_open_input(&m_fmt, source.ffmpegUrl.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        m_fmt = nullptr; // freed by avformat_open_input on failure
+        *error = "cannot open " + source.shownUrl + ": " + errorText(rc);
+        return false;
+    }
+    rc = avformat_find_stream_info(m_fmt, nullptr);
+    if (rc < 0) {
+        *error = "cannot read streams of " + source.shownUrl + ": " + errorText(rc);
+        return false;
+    }
+    m_video = pickStream(m_fmt, AVMEDIA_TYPE_VIDEO);
+    m_audio = pickStream(m_fmt, AVMEDIA_TYPE_AUDIO);
+    for (unsigned i = 0; i < m_fmt->nb_streams; ++i) {
+        if (static_cast<int>(i) != m_video && static_cast<int>(i) != m_audio)
+            m_fmt->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (m_video < 0 && m_audio < 0) {
+        *error = "no playable stream in " + source.shownUrl;
+        return false;
+    }
+    return true;
+}
+
+double Input::durationSeconds() const
+{
+    if (!m_fmt)
+        return 0;
+    if (m_fmt->duration > 0)
+        return static_cast<double>(m_fmt->duration) / AV_TIME_BASE;
+    double longest = 0;
+    for (int index : {m_video, m_audio}) {
+        if (index < 0)
+            continue;
+        const AVStream* st = m_fmt->streams[index];
+        if (st->duration > 0)
+            longest = std::max(longest, static_cast<double>(st->duration) * av_q2d(st->time_base));
+    }
+    return longest;
+}
+
+bool Input::seekable() const
+{
+    return m_fmt && m_fmt->pb && (m_fmt->pb->seekable & AVIO_SEEKABLE_NORMAL) && durationSeconds() > 0;
+}
+
+AVCodecContext* openDecoder(const AVStream* stream, int threads)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!ctx)
+        return nullptr;
+    if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    ctx->pkt_timebase = stream->time_base;
+    ctx->thread_count = threads;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+} // namespace zr::detail

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVStream;
+
+namespace zr::detail {
+
+class PacketQueue;
+
+/// The picture path's first half: packets -> decoder -> frames at or after the seek target
+/// (accurate seeks: the reader goes to the keyframe before, this drops the frames before it).
+class VideoDecoder final {
+public:
+    enum class Result { Frame, Pending, End };
+
+    /// Takes ownership of ctx.
+    VideoDecoder(AVCodecContext* ctx, const AVStream* stream, PacketQueue* queue, std::atomic<long long>* decoded,
+                 double startOffset);
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    void setInitialTarget(double target) { m_target = target; }
+    /// The next frame to show into `frame`, waiting at most `wait` for packets.
+    Result next(AVFrame* frame, std::chrono::milliseconds wait);
+    /// Serial of the position the decoder works on (of the last flush it took).
+    int serial() const { return m_serial; }
+    double ptsOf(const AVFrame* frame);
+    /// Presentation time of the frame last returned by next().
+    double lastPts() const { return m_lastPts; }
+    double frameDuration() const { return m_frameDuration; }
+
+private:
+    AVCodecContext* m_ctx;
+    double m_timeBase;
+    double m_frameDuration;
+    PacketQueue* m_queue;
+    std::atomic<long long>* m_decoded;
+    double m_startOffset;
+    int m_serial = 0;
+    double m_target = 0;
+    double m_lastPts = -1;
+    bool m_draining = false;
+    bool m_ended = false;
+};
+
+} // namespace zr::detail

@@ -1,0 +1,357 @@
+#include "EngineHarness.h"
+
+#include "player/Reaper.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace zr::test {
+
+namespace {
+
+std::atomic<Session*> g_current{nullptr};
+
+struct Folder {
+    std::string path;
+    Folder()
+    {
+        char pattern[] = "/tmp/zr-engine-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made)
+            throw std::runtime_error("no temporary folder");
+        path = made;
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+} // namespace
+
+const std::string& tempFolder()
+{
+    static Folder folder;
+    return folder.path;
+}
+
+const fixtures::StandardSet& media()
+{
+    static fixtures::StandardSet set = [] {
+        fixtures::StandardSet s;
+        std::string error;
+        if (!fixtures::writeStandardSet(tempFolder() + "/media", &s, &error))
+            throw std::runtime_error("fixtures: " + error);
+        return s;
+    }();
+    return set;
+}
+
+std::string clip(const std::string& name, const fixtures::ClipSpec& spec)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::string> made;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = made.find(name);
+    if (it != made.end())
+        return it->second;
+    const std::string path = tempFolder() + "/" + name;
+    std::string error;
+    if (!fixtures::writeClip(path, spec, &error))
+        throw std::runtime_error("clip " + name + ": " + error);
+    made[name] = path;
+    return path;
+}
+
+// ---- RecordingRender ------------------------------------------------------------------------
+
+int RecordingRender::draw_frame(VideoFrame* frame, int plane)
+{
+    DrawnFrame d;
+    int format = -1;
+    frame->size(&format, &d.width, &d.height);
+    unsigned char* pixels = nullptr;
+    frame->lock(plane, &pixels, &d.stride, &d.rows);
+    if (pixels && d.width > 0 && d.height > 0)
+        d.index = fixtures::frameForBgra(pixels + (static_cast<std::size_t>(d.height / 2) * d.stride) + (d.width / 2) * 4);
+    d.ptsMs = frame->pts();
+    d.at = Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frames.push_back(d);
+    }
+    return frame->unlock();
+}
+
+std::vector<DrawnFrame> RecordingRender::frames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+std::size_t RecordingRender::count() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames.size();
+}
+
+// ---- NullAudio ---------------------------------------------------------------------------------
+
+int NullAudio::open(const AudioSpec* wanted, AudioSpec* obtained)
+{
+    *obtained = *wanted;
+    obtained->channels = m_channels;
+    obtained->freq = m_freq;
+    obtained->size = 8192;
+    m_pull = wanted->callback;
+    m_user = wanted->userdata;
+    return m_failOpen ? -1 : 0;
+}
+
+void NullAudio::start(int pause)
+{
+    if (pause != 0 || m_running.load() || !m_pull)
+        return;
+    m_running.store(true);
+    m_thread = std::thread(&NullAudio::run, this);
+}
+
+void NullAudio::stop()
+{
+    m_running.store(false);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int NullAudio::close()
+{
+    stop();
+    return 0;
+}
+
+void NullAudio::run()
+{
+    std::vector<unsigned char> block(4096);
+    const auto period = std::chrono::microseconds(4096 * 1000000LL / (2 * m_channels * m_freq));
+    auto next = Clock::now();
+    while (m_running.load()) {
+        m_pull(m_user, block.data(), static_cast<int>(block.size()));
+        const auto* samples = reinterpret_cast<const short*>(block.data());
+        double sum = 0;
+        for (std::size_t i = 0; i < block.size() / 2; ++i)
+            sum += static_cast<double>(samples[i]) * samples[i];
+        int crossings = 0;
+        const std::size_t frames = block.size() / 2 / static_cast<std::size_t>(m_channels);
+        for (std::size_t i = 1; i < frames; ++i)
+            crossings += (samples[(i - 1) * m_channels] < 0) != (samples[i * m_channels] < 0);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_rms.push_back(std::sqrt(sum / (block.size() / 2)));
+            m_frequency.push_back(crossings / 2.0 * m_freq / static_cast<double>(frames));
+        }
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+std::vector<double> NullAudio::blockRms() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rms;
+}
+
+std::vector<double> NullAudio::blockFrequency() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frequency;
+}
+
+// ---- Session ----------------------------------------------------------------------------------
+
+Session::Session(Sound sound) : m_sound(sound), m_testThread(std::this_thread::get_id()) {}
+
+Session::~Session()
+{
+    if (m_player)
+        destroy();
+    allEnginesReaped(milliseconds(10000));
+    Session* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+void Session::play(const std::string& url, long long startUs)
+{
+    g_current.store(this);
+    m_player = new ZrPlayer;
+    CtrlFunc table;
+    table.create_render = &Session::createRender;
+    table.destroy_render = &Session::destroyRender;
+    table.create_audio = &Session::createAudio;
+    table.destroy_audio = &Session::destroyAudio;
+    table.on_progress = &Session::onProgress;
+    table.user = this;
+    table.on_state = &Session::onState;
+    table.on_stats = &Session::onStats;
+    table.state_user = this;
+    m_player->play_old(url, table, startUs, true);
+}
+
+milliseconds Session::destroy()
+{
+    const auto start = Clock::now();
+    ZrPlayer::destroyLater(m_player);
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    m_player = nullptr;
+    m_destroyed.store(true);
+    return took;
+}
+
+void Session::noteCall()
+{
+    if (m_destroyed.load())
+        m_afterDestroy.fetch_add(1);
+}
+
+RenderImpl* Session::createRender(CtrlFunc* table)
+{
+    auto* self = static_cast<Session*>(table->user);
+    self->m_render = new RecordingRender;
+    return self->m_render;
+}
+
+void Session::destroyRender(CtrlFunc* table, RenderImpl* render)
+{
+    auto* self = static_cast<Session*>(table->user);
+    self->m_renderDestroyedOnTestThread.store(std::this_thread::get_id() == self->m_testThread);
+    self->m_framesAtDestroy = self->m_render ? self->m_render->frames() : std::vector<DrawnFrame>{};
+    self->m_render = nullptr;
+    delete render;
+    self->m_renderDestroyed.store(true);
+}
+
+AudioImpl* Session::createAudio()
+{
+    Session* self = g_current.load();
+    if (!self || self->m_sound == Sound::None)
+        return nullptr;
+    auto* audio = self->m_sound == Sound::Mono48k ? new NullAudio(false, 1, 48000)
+                                                  : new NullAudio(self->m_sound == Sound::Refused);
+    self->m_audio.store(audio);
+    return audio;
+}
+
+void Session::destroyAudio(CtrlFunc* table, AudioImpl* audio)
+{
+    auto* self = static_cast<Session*>(table->user);
+    self->m_audio.store(nullptr);
+    delete audio;
+}
+
+std::vector<double> Session::blockRms() const
+{
+    NullAudio* audio = m_audio.load();
+    return audio ? audio->blockRms() : std::vector<double>{};
+}
+
+std::vector<double> Session::blockFrequency() const
+{
+    NullAudio* audio = m_audio.load();
+    return audio ? audio->blockFrequency() : std::vector<double>{};
+}
+
+void Session::onProgress(CtrlFunc* table, long long position, long long duration)
+{
+    auto* self = static_cast<Session*>(table->user);
+    self->noteCall();
+    {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_progress.push_back(Progress{position, duration, Clock::now()});
+    }
+    self->m_changed.notify_all();
+}
+
+void Session::onState(void* user, int state, int, const char* text)
+{
+    auto* self = static_cast<Session*>(user);
+    self->noteCall();
+    {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_states.push_back(
+            StateReport{state, text ? text : "", std::this_thread::get_id() == self->m_testThread, Clock::now()});
+    }
+    self->m_changed.notify_all();
+    if (state == 17 && self->onCannotOpen)
+        self->onCannotOpen();
+}
+
+void Session::onStats(void* user, int, int, double, double)
+{
+    auto* self = static_cast<Session*>(user);
+    self->noteCall();
+    self->m_stats.fetch_add(1);
+}
+
+bool Session::waitFor(const std::function<bool()>& condition, milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, milliseconds(5));
+    }
+    return condition();
+}
+
+bool Session::waitState(int state, milliseconds limit)
+{
+    return waitFor(
+        [&] {
+            for (const StateReport& s : states())
+                if (s.state == state)
+                    return true;
+            return false;
+        },
+        limit);
+}
+
+bool Session::waitFrames(std::size_t count, milliseconds limit)
+{
+    return waitFor([&] { return m_render && m_render->count() >= count; }, limit);
+}
+
+RecordingRender* Session::render()
+{
+    return m_render;
+}
+
+std::vector<DrawnFrame> Session::frames()
+{
+    if (m_render)
+        return m_render->frames();
+    return m_framesAtDestroy;
+}
+
+std::vector<Progress> Session::progress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_progress;
+}
+
+std::vector<StateReport> Session::states() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_states;
+}
+
+bool allEnginesReaped(milliseconds limit)
+{
+    return detail::Reaper::waitIdle(limit);
+}
+
+} // namespace zr::test

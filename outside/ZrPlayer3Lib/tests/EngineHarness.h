@@ -1,0 +1,166 @@
+#pragma once
+
+// Test doubles for the engine's outputs and callback table, and a shared fixture folder.
+
+#include "MediaFixtures.h"
+#include "ZrPlayer3Lib.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zr::test {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+/// The standard fixture set, written once per test program into a fresh temporary folder.
+const fixtures::StandardSet& media();
+/// A temporary folder of this test program (removed at exit).
+const std::string& tempFolder();
+/// Writes a clip into the temporary folder once per name and spec; the path.
+std::string clip(const std::string& name, const fixtures::ClipSpec& spec);
+
+struct DrawnFrame {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int rows = 0;
+    int index = -1; ///< fixture frame index from the centre pixel
+    long long ptsMs = 0;
+    Clock::time_point at;
+};
+
+/// Records every frame it receives.
+class RecordingRender final : public RenderImpl {
+public:
+    void prepare() override {}
+    int draw_frame(VideoFrame* frame, int plane) override;
+    void release() override {}
+    void set_viewport(int, int, int, int) override {}
+    void present() override {}
+    void clear() override {}
+
+    std::vector<DrawnFrame> frames() const;
+    std::size_t count() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<DrawnFrame> m_frames;
+};
+
+/// A sound output with no device: it pulls 4096-byte blocks at the pace of 16-bit stereo
+/// 44100 Hz and keeps the RMS of each block. open() fails when told to.
+class NullAudio final : public AudioImpl {
+public:
+    explicit NullAudio(bool failOpen, int channels = 2, int freq = 44100)
+        : m_failOpen(failOpen), m_channels(channels), m_freq(freq) {}
+    ~NullAudio() override { close(); }
+    int open(const AudioSpec* wanted, AudioSpec* obtained) override;
+    void start(int pause) override;
+    int close() override;
+    void stop() override;
+
+    /// RMS of each pulled block, in pull order.
+    std::vector<double> blockRms() const;
+    /// Frequency of the first channel in each pulled block, from its zero crossings (Hz).
+    std::vector<double> blockFrequency() const;
+
+private:
+    void run();
+
+    bool m_failOpen;
+    int m_channels;
+    int m_freq;
+    AudioPullFunc m_pull = nullptr;
+    void* m_user = nullptr;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<double> m_rms;
+    std::vector<double> m_frequency;
+};
+
+struct Progress {
+    long long position = 0;
+    long long duration = 0;
+    Clock::time_point at;
+};
+
+struct StateReport {
+    int state = 0;
+    std::string text;
+    bool onTestThread = false;
+    Clock::time_point at;
+};
+
+/// One play: fills the callback table, records every report, and checks that nothing reaches
+/// it after destroyLater returned.
+class Session final {
+public:
+    enum class Sound { Pulling, Refused, None, Mono48k };
+
+    explicit Session(Sound sound = Sound::Pulling);
+    ~Session();
+
+    void play(const std::string& url, long long startUs = -1);
+    /// destroyLater; returns how long it took.
+    milliseconds destroy();
+
+    bool waitState(int state, milliseconds limit);
+    bool waitFrames(std::size_t count, milliseconds limit);
+    bool waitFor(const std::function<bool()>& condition, milliseconds limit);
+
+    ZrPlayer* player() { return m_player; }
+    RecordingRender* render();
+    /// RMS of each block the sound output pulled (before destroy).
+    std::vector<double> blockRms() const;
+    /// Frequency of the first channel in each pulled block (before destroy).
+    std::vector<double> blockFrequency() const;
+    std::vector<Progress> progress() const;
+    std::vector<StateReport> states() const;
+    int statsReports() const { return m_stats.load(); }
+    int callsAfterDestroy() const { return m_afterDestroy.load(); }
+    bool renderDestroyedOnTestThread() const { return m_renderDestroyedOnTestThread.load(); }
+    bool renderDestroyed() const { return m_renderDestroyed.load(); }
+    std::vector<DrawnFrame> frames();
+
+    /// Called on the engine thread for state 17 before it returns (a blocking box).
+    std::function<void()> onCannotOpen;
+
+private:
+    static RenderImpl* createRender(CtrlFunc* table);
+    static void destroyRender(CtrlFunc* table, RenderImpl* render);
+    static AudioImpl* createAudio();
+    static void destroyAudio(CtrlFunc* table, AudioImpl* audio);
+    static void onProgress(CtrlFunc* table, long long position, long long duration);
+    static void onState(void* user, int state, int code, const char* text);
+    static void onStats(void* user, int quality, int code, double fps, double kbps);
+    void noteCall();
+
+    Sound m_sound;
+    ZrPlayer* m_player = nullptr;
+    std::thread::id m_testThread;
+    std::atomic<bool> m_destroyed{false};
+    std::atomic<int> m_afterDestroy{0};
+    std::atomic<int> m_stats{0};
+    std::atomic<bool> m_renderDestroyed{false};
+    std::atomic<bool> m_renderDestroyedOnTestThread{false};
+    RecordingRender* m_render = nullptr; // owned until destroy_render
+    std::atomic<NullAudio*> m_audio{nullptr};
+    std::vector<DrawnFrame> m_framesAtDestroy;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Progress> m_progress;
+    std::vector<StateReport> m_states;
+};
+
+/// Waits until every released engine has been freed by the reaper.
+bool allEnginesReaped(milliseconds limit);
+
+} // namespace zr::test

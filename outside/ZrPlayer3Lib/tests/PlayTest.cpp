@@ -1,0 +1,197 @@
+// Playing to the end, start positions, pause, speed and volume with the real engine.
+#include "EngineHarness.h"
+#include "player/Reaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+using namespace zr::test;
+using zr::ZrPlayer;
+using zr::fixtures::ClipSpec;
+
+namespace {
+
+long long stateCount(const Session& s, int state)
+{
+    long long n = 0;
+    for (const StateReport& r : s.states())
+        n += r.state == state;
+    return n;
+}
+
+double meanRms(const std::vector<double>& blocks, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = from; i < to && i < blocks.size(); ++i) {
+        sum += blocks[i];
+        ++n;
+    }
+    return n ? sum / n : 0;
+}
+
+class PlayToEnd : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+TEST_P(PlayToEnd, ShowsEveryFrameReportsTheEndOnceAndNothingAfterDestroy)
+{
+    const std::string file = media().folder + "/" + GetParam();
+    Session s;
+    s.play(file);
+    ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
+    std::this_thread::sleep_for(milliseconds(300)); // nothing may follow the end report
+
+    const std::vector<DrawnFrame> frames = s.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().width, 160);
+    EXPECT_EQ(frames.front().height, 120);
+    EXPECT_EQ(frames.front().stride, 4 * 160);
+    EXPECT_EQ(frames.front().rows, 120);
+    EXPECT_EQ(frames.front().index, 0);
+    EXPECT_GE(frames.size(), 45u) << "a 2 s clip at 25 fps has 50 frames";
+    EXPECT_EQ(frames.back().index, 49);
+
+    const std::vector<Progress> progress = s.progress();
+    ASSERT_GE(progress.size(), 4u);
+    for (std::size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i].position, progress[i - 1].position) << "at report " << i;
+    EXPECT_EQ(progress.back().position, progress.back().duration);
+    EXPECT_NEAR(static_cast<double>(progress.back().duration), 2000, 60);
+    for (std::size_t i = 1; i < progress.size(); ++i)
+        EXPECT_LE(progress[i].at - progress[i - 1].at, milliseconds(500)) << "at least twice a second";
+
+    EXPECT_EQ(stateCount(s, 1), 1);
+    EXPECT_EQ(stateCount(s, 17), 0);
+    EXPECT_FALSE(s.states().front().onTestThread);
+
+    const milliseconds took = s.destroy();
+    EXPECT_LT(took.count(), 40) << "destroyLater returns within a frame time";
+    EXPECT_TRUE(s.renderDestroyed());
+    EXPECT_TRUE(s.renderDestroyedOnTestThread());
+    ASSERT_TRUE(allEnginesReaped(milliseconds(3000)));
+    EXPECT_EQ(s.callsAfterDestroy(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, PlayToEnd, ::testing::Values("clip.mp4", "clip.mkv", "clip.avi"));
+
+TEST(Play, DestroyWhilePlayingStopsEveryCallbackAtOnce)
+{
+    Session s;
+    s.play(media().mp4);
+    ASSERT_TRUE(s.waitFrames(5, milliseconds(3000)));
+    const milliseconds took = s.destroy();
+    EXPECT_LT(took.count(), 40);
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(s.callsAfterDestroy(), 0);
+    EXPECT_TRUE(s.renderDestroyedOnTestThread());
+    EXPECT_TRUE(allEnginesReaped(milliseconds(3000)));
+}
+
+TEST(Play, DestroyAtAnyMomentIsSafe)
+{
+    const std::string files[] = {media().mp4, media().mkv, media().audioOnly, media().random};
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        Session s(round % 5 == 4 ? Session::Sound::Refused : Session::Sound::Pulling);
+        s.play(files[round % 4], round % 3 == 0 ? 500000 : -1);
+        std::this_thread::sleep_for(milliseconds((round * 37) % 160));
+        if (round % 2) {
+            s.player()->seek(round * 100, 2400);
+            s.player()->speed(round % 4 == 1 ? 100 : -20);
+            s.player()->seekIncrement(-10);
+        }
+        EXPECT_LT(s.destroy().count(), 40);
+        EXPECT_EQ(s.callsAfterDestroy(), 0);
+    }
+    EXPECT_TRUE(allEnginesReaped(milliseconds(5000)));
+}
+
+TEST(Play, PlayerDeletedWithoutPlayHasNoThreads)
+{
+    EXPECT_EQ(zr::detail::Reaper::pending(), 0);
+    auto* player = new ZrPlayer;
+    EXPECT_FALSE(player->isPaused());
+    player->seek(5, 10);
+    player->pause();
+    delete player;
+    ZrPlayer::destroyLater(nullptr);
+    EXPECT_EQ(zr::detail::Reaper::pending(), 0);
+}
+
+TEST(Play, AudioOnlyAndVideoOnlyClipsPlayToTheEnd)
+{
+    for (const std::string& file : {media().audioOnly, media().videoOnly}) {
+        SCOPED_TRACE(file);
+        Session s;
+        const auto start = Clock::now();
+        s.play(file);
+        ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_GT(seconds, 1.6) << "played in real time";
+        EXPECT_EQ(s.progress().back().position, s.progress().back().duration);
+        EXPECT_EQ(stateCount(s, 1), 1);
+    }
+}
+
+TEST(Play, SampleAspectRatioIsAppliedToTheWidth)
+{
+    ClipSpec spec;
+    spec.seconds = 0.4;
+    spec.container = zr::fixtures::Container::Mkv;
+    spec.sarNum = 2;
+    spec.sarDen = 1;
+    Session s;
+    s.play(clip("sar-2-1.mkv", spec));
+    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
+    const DrawnFrame first = s.frames().front();
+    EXPECT_EQ(first.width, 320);
+    EXPECT_EQ(first.height, 120);
+    EXPECT_EQ(first.stride, 4 * 320);
+    EXPECT_EQ(first.index, 0);
+}
+
+TEST(Play, StartPositionShowsTheFrameAtThatTimeFirst)
+{
+    Session s;
+    s.play(media().mp4, 1000000); // 1.0 s: frame 25
+    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
+    EXPECT_EQ(s.frames().front().index, 25);
+    ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
+    EXPECT_GE(s.progress().front().position, 1000 - 1);
+}
+
+TEST(Play, PauseHoldsPictureAndProgress)
+{
+    Session s;
+    s.play(media().mp4);
+    ASSERT_TRUE(s.waitFrames(10, milliseconds(3000)));
+    s.player()->pause();
+    EXPECT_TRUE(s.player()->isPaused());
+    std::this_thread::sleep_for(milliseconds(300)); // one report at the paused position
+    const std::size_t frames = s.frames().size();
+    const long long position = s.progress().back().position;
+    std::this_thread::sleep_for(milliseconds(700));
+    EXPECT_EQ(s.frames().size(), frames);
+    EXPECT_EQ(s.progress().back().position, position);
+    const std::vector<double> rms = s.blockRms();
+    EXPECT_LT(meanRms(rms, rms.size() - 10, rms.size()), 1.0) << "silence while paused";
+    s.player()->resume();
+    EXPECT_FALSE(s.player()->isPaused());
+    ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
+    EXPECT_EQ(s.frames().back().index, 49);
+}
+
+TEST(Play, StatisticsArriveNowAndThen)
+{
+    ClipSpec spec;
+    spec.seconds = 3.0;
+    spec.width = 80;
+    spec.height = 60;
+    Session s;
+    s.play(clip("three-seconds.mp4", spec));
+    ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
+    EXPECT_GE(s.statsReports(), 1);
+}

@@ -1,0 +1,132 @@
+// Accurate seeks, bursts of seeks and the ten-second step, checked by the colour of the frames.
+#include "EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace zr::test;
+using zr::fixtures::ClipSpec;
+
+namespace {
+
+/// 12 s, small, keyframe every 25 frames.
+std::string longClip()
+{
+    ClipSpec spec;
+    spec.seconds = 12.0;
+    spec.width = 80;
+    spec.height = 60;
+    spec.gop = 25;
+    return clip("twelve-seconds.mp4", spec);
+}
+
+int lastIndex(Session& s)
+{
+    const std::vector<DrawnFrame> frames = s.frames();
+    return frames.empty() ? -1 : frames.back().index;
+}
+
+struct SeekCase {
+    int value;
+    int maximum;
+    int frame;     ///< expected first frame at the target (25 fps)
+    long long ms;  ///< expected progress right after the seek
+};
+
+class AccurateSeek : public ::testing::TestWithParam<SeekCase> {};
+
+} // namespace
+
+TEST_P(AccurateSeek, ShowsTheFrameAtTheTargetAndReportsIt)
+{
+    const SeekCase c = GetParam();
+    Session s;
+    s.play(media().mp4);
+    ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
+    s.player()->pause(); // paused, the picture at the target is the only one shown
+    std::this_thread::sleep_for(milliseconds(100));
+    const std::size_t before = s.frames().size();
+    const std::size_t reports = s.progress().size();
+    s.player()->seek(c.value, c.maximum);
+    ASSERT_TRUE(s.waitFrames(before + 1, milliseconds(2000)));
+    std::this_thread::sleep_for(milliseconds(150));
+    const std::vector<DrawnFrame> frames = s.frames();
+    EXPECT_EQ(frames.size(), before + 1);
+    EXPECT_EQ(frames.back().index, c.frame);
+    bool reported = false;
+    const std::vector<Progress> progress = s.progress();
+    for (std::size_t i = reports; i < progress.size(); ++i)
+        reported = reported || std::llabs(progress[i].position - c.ms) <= 1;
+    EXPECT_TRUE(reported) << "progress right after the seek";
+    s.player()->resume();
+    ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
+    EXPECT_EQ(s.frames().back().index, 49);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AccurateSeek,
+                         ::testing::Values(SeekCase{1500, 2000, 37, 1500}, SeekCase{2500, 10000, 12, 500},
+                                           SeekCase{0, 100, 0, 0}, SeekCase{7, 10, 35, 1400}));
+
+TEST(Seek, ABurstOfSeeksEndsAtTheLastTarget)
+{
+    Session s;
+    s.play(longClip());
+    ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
+    const std::size_t before = s.frames().size();
+    for (int v = 1000; v <= 9000; v += 400) // like a drag over the slider
+        s.player()->seek(v, 10000);
+    s.player()->seek(5000, 10000); // the middle: frame 150 of a 12.0 s clip
+    std::this_thread::sleep_for(milliseconds(500));
+    const long long targetMs = s.progress().back().duration / 2;
+    const int expected = static_cast<int>(targetMs / 40); // the frame on screen at the target
+    const std::vector<DrawnFrame> frames = s.frames();
+    std::size_t at = before;
+    while (at < frames.size() && frames[at].index != expected)
+        ++at;
+    std::string shown;
+    for (std::size_t i = before; i < frames.size(); ++i)
+        shown += std::to_string(frames[i].index) + "@" + std::to_string(frames[i].ptsMs) + " ";
+    ASSERT_LT(at, frames.size()) << "the frame at the last target was shown; shown: " << shown;
+    for (std::size_t i = at + 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].index, frames[i - 1].index + 1) << "played on from the last target";
+    EXPECT_LT(frames.size() - before, 40u) << "the burst was merged, not played one by one";
+}
+
+TEST(Seek, TenSecondStepsForwardAndBack)
+{
+    Session s;
+    s.play(longClip());
+    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
+    s.player()->pause();
+    std::this_thread::sleep_for(milliseconds(100));
+    const int start = lastIndex(s);
+    s.player()->seekIncrement(10);
+    const bool forward = s.waitFor([&] { return lastIndex(s) >= 250; }, milliseconds(3000));
+    std::string shown;
+    for (const DrawnFrame& f : s.frames())
+        shown += std::to_string(f.index) + "@" + std::to_string(f.ptsMs) + " ";
+    std::string reports;
+    for (const Progress& p : s.progress())
+        reports += std::to_string(p.position) + " ";
+    ASSERT_TRUE(forward) << "start " << start << " shown " << shown << " progress " << reports;
+    EXPECT_NEAR(lastIndex(s), start + 250, 1);
+    s.player()->seekIncrement(-10);
+    ASSERT_TRUE(s.waitFor([&] { return lastIndex(s) < 250; }, milliseconds(3000)));
+    EXPECT_NEAR(lastIndex(s), start, 1);
+}
+
+TEST(Seek, ProgressDoesNotGoBackAfterAForwardSeek)
+{
+    Session s;
+    s.play(longClip());
+    ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
+    s.player()->seek(8000, 10000); // 9.6 s
+    ASSERT_TRUE(s.waitState(1, milliseconds(6000)));
+    const std::vector<Progress> progress = s.progress();
+    std::size_t jump = 0;
+    while (jump < progress.size() && progress[jump].position < 9600)
+        ++jump;
+    ASSERT_LT(jump, progress.size());
+    for (std::size_t i = jump + 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i].position, progress[i - 1].position);
+    EXPECT_EQ(progress.back().position, progress.back().duration);
+}

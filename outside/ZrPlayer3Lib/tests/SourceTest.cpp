@@ -1,0 +1,174 @@
+// Sources that are refused or cannot be read, file: URLs, and the meta text.
+#include "EngineHarness.h"
+#include "player/Reaper.h"
+#include "source/SourcePolicy.h"
+#include "util/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+using namespace zr::test;
+using zr::ZrParser;
+using zr::ZrPlayer;
+
+namespace {
+
+std::string copyAs(const std::string& source, const std::string& name)
+{
+    const std::string target = tempFolder() + "/" + name;
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(target, std::ios::binary);
+    out << in.rdbuf();
+    return target;
+}
+
+class Unplayable : public ::testing::TestWithParam<std::string> {};
+
+std::string unplayable(const std::string& which)
+{
+    if (which == "truncated") return media().truncated;
+    if (which == "random") return media().random;
+    if (which == "random.mp4") return media().randomMp4;
+    if (which == "missing") return tempFolder() + "/no-such-file.mp4";
+    if (which == "vendor.zr") return copyAs(media().mp4, "lesson.zr");
+    if (which == "vendor.zr7") return copyAs(media().mp4, "lesson.ZR7");
+    if (which == "vendor.qkv") return copyAs(media().mp4, "lesson.qkv");
+    if (which == "concat") return "concat:" + media().mp4 + "|" + media().mp4;
+    if (which == "subfile") return "subfile,,start,0,end,0,,:" + media().mp4;
+    if (which == "pipe") return "pipe:0";
+    if (which == "data") return "data:video/mp4;base64,AAAA";
+    if (which == "ftp") return "ftp://127.0.0.1/clip.mp4";
+    if (which == "rtmp") return "rtmp://127.0.0.1/live";
+    if (which == "file-host") return "file://example.com" + media().mp4;
+    if (which == "empty") return "";
+    return which;
+}
+
+} // namespace
+
+TEST_P(Unplayable, GivesStateSeventeenFromAnEngineThreadThenOne)
+{
+    const std::string url = unplayable(GetParam());
+    EXPECT_EQ(ZrParser::read_meta(url.c_str()), "");
+    EXPECT_THROW(ZrParser::read_meta_ex(url.c_str()), std::exception);
+
+    Session s;
+    s.play(url);
+    ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
+    std::this_thread::sleep_for(milliseconds(100));
+    const std::vector<StateReport> states = s.states();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].state, 17);
+    EXPECT_FALSE(states[0].onTestThread) << "a blocking box can only answer an engine thread";
+    EXPECT_EQ(states[1].state, 1);
+    EXPECT_TRUE(s.frames().empty());
+    EXPECT_LT(s.destroy().count(), 40);
+    EXPECT_TRUE(allEnginesReaped(milliseconds(3000)));
+    EXPECT_EQ(s.callsAfterDestroy(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Unplayable,
+                         ::testing::Values("truncated", "random", "random.mp4", "missing", "vendor.zr", "vendor.zr7",
+                                           "vendor.qkv", "concat", "subfile", "pipe", "data", "ftp", "rtmp",
+                                           "file-host", "empty"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(Source, DestroyWhileStateSeventeenWaitsReturnsAtOnce)
+{
+    std::promise<void> boxClosed;
+    std::shared_future<void> closed = boxClosed.get_future().share();
+    Session s;
+    s.onCannotOpen = [closed] { closed.wait_for(std::chrono::seconds(10)); }; // the user reads the box
+    s.play(media().random);
+    ASSERT_TRUE(s.waitState(17, milliseconds(5000)));
+    EXPECT_LT(s.destroy().count(), 40);
+    boxClosed.set_value();
+    EXPECT_TRUE(allEnginesReaped(milliseconds(3000)));
+    EXPECT_EQ(s.callsAfterDestroy(), 0) << "no end report after destroyLater";
+    EXPECT_EQ(s.states().size(), 1u);
+}
+
+TEST(Source, FileUrlsAndRelativePathsPlay)
+{
+    const std::string spaced = copyAs(media().mp4, "a lesson #1.mp4");
+    std::string encoded = "file://";
+    for (char c : spaced)
+        encoded += c == ' ' ? std::string("%20") : c == '#' ? std::string("%23") : std::string(1, c);
+    for (const std::string& url : {encoded, "file:" + media().mp4, "FILE:" + media().mp4}) {
+        SCOPED_TRACE(url);
+        EXPECT_NE(ZrParser::read_meta(url.c_str()), "");
+        Session s;
+        s.play(url);
+        ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
+        EXPECT_EQ(s.frames().front().index, 0);
+    }
+}
+
+TEST(Source, MetaTextDescribesTheDecodableStreams)
+{
+    const std::string meta = ZrParser::read_meta(media().mp4.c_str());
+    EXPECT_NE(meta.find("\"format\":\"mov,mp4,m4a,3gp,3g2,mj2\""), std::string::npos) << meta;
+    EXPECT_NE(meta.find("\"seekable\":true"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("\"codec\":\"h264\",\"width\":160,\"height\":120"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("\"codec\":\"aac\",\"sample_rate\":44100,\"channels\":2"), std::string::npos) << meta;
+    const auto at = meta.find("\"duration\":");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stoll(meta.substr(at + 11)), 2000, 60);
+
+    const std::string audioOnly = ZrParser::read_meta(media().audioOnly.c_str());
+    EXPECT_NE(audioOnly.find("\"video\":[]"), std::string::npos) << audioOnly;
+    EXPECT_NE(ZrParser::read_meta(media().avi.c_str()).find("\"codec\":\"mpeg4\""), std::string::npos);
+    EXPECT_NE(ZrParser::read_meta(media().mkv.c_str()).find("\"format\":\"matroska,webm\""), std::string::npos);
+}
+
+TEST(Source, ErrorTextsAndLogsCarryNoQuery)
+{
+    const std::string url = "concat:x?token=SECRET";
+    try {
+        ZrParser::read_meta_ex(url.c_str());
+        FAIL() << "refused source was read";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).find("SECRET"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(zr::detail::redactUrls("open 'https://user:pw@host/a/b.mp4?sig=SECRET&e=1' failed"),
+              "open 'https://host/a/b.mp4' failed");
+    EXPECT_EQ(zr::detail::redactUrls("http://h/p#frag x"), "http://h/p x");
+}
+
+TEST(Source, PolicyTable)
+{
+    using zr::detail::Source;
+    struct Case {
+        const char* url;
+        Source::Kind kind;
+        const char* ffmpeg;
+    };
+    const Case cases[] = {
+        {"/media/a.mp4", Source::Kind::Local, "file:/media/a.mp4"},
+        {"file:///media/a%20b.mp4", Source::Kind::Local, "file:/media/a b.mp4"},
+        {"file://localhost/media/a.mp4", Source::Kind::Local, "file:/media/a.mp4"},
+        {"file:/media/a.mp4", Source::Kind::Local, "file:/media/a.mp4"},
+        {"HTTP://h/a.mp4?x=1", Source::Kind::Network, "HTTP://h/a.mp4?x=1"},
+        {"https://h/a.mp4", Source::Kind::Network, "https://h/a.mp4"},
+        {"https://h/a.qkv?x=1", Source::Kind::Refused, ""},
+        {"/media/a.Zr9", Source::Kind::Refused, ""},
+        {"/media/a.zr10", Source::Kind::Local, "file:/media/a.zr10"},
+        {"tcp://h:1", Source::Kind::Refused, ""},
+        {"crypto:/media/a.mp4", Source::Kind::Refused, ""},
+        {"file://other/media/a.mp4", Source::Kind::Refused, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const Source s = Source::classify(c.url);
+        EXPECT_EQ(s.kind, c.kind);
+        EXPECT_EQ(s.ffmpegUrl, c.ffmpeg);
+    }
+}
