@@ -16,5 +16,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L framework
 
 cmake -S . -B build-tsan -G Ninja -DZR_SANITIZE=thread > /dev/null
-cmake --build build-tsan --parallel "$jobs" --target engine_tests
-ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L engine
+cmake --build build-tsan --parallel "$jobs" --target engine_tests network_tests
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L 'engine|network'

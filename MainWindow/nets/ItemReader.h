@@ -1,0 +1,23 @@
+#pragma once
+
+#include <json/value.h>
+
+namespace tree {
+struct ItemData;
+}
+
+// Library items from the nodes of the platform's trees: a folder from a node's `myself`, a
+// file from an element of its `files`. Members missing or of the wrong type keep the item's
+// defaults.
+class ItemReader final
+{
+public:
+    // The members that only some trees carry.
+    enum Extra { NoExtra = 0, FilePath = 1, Remarks = 2 };
+
+    ItemReader() = delete;
+
+    static tree::ItemData* folder(const Json::Value& myself, int level, int extra);
+    // A picture's path is its cached copy, whatever `extra` asks.
+    static tree::ItemData* file(const Json::Value& file, int level, int extra);
+};

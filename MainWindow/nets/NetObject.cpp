@@ -1,0 +1,103 @@
+#include "NetObject.h"
+
+#include "INet.h"
+#include "MessageBox.h"
+#include "Mgr.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <pthread.h>
+
+#include <cstring>
+#include <memory>
+
+struct NetObject::Job
+{
+    NetObject* request;
+    ModuleCall call;
+    QString missingModule;
+
+    void run() const
+    {
+        QString reply;
+        QString error = missingModule;
+        if (auto* net = dynamic_cast<share::INet*>(g_mgr ? g_mgr->module("Tunekit") : nullptr)) {
+            std::string out;
+            const bool ok = call(*net, out);
+            const QString text = QString::fromUtf8(out.data(), qsizetype(out.size()));
+            reply = ok ? text : QString();
+            error = ok ? QString() : text;
+        }
+        NetObject* target = request;
+        QMetaObject::invokeMethod(target, [target, reply, error] { target->answer(reply, error); },
+                                  Qt::AutoConnection);
+    }
+};
+
+NetObject::NetObject(int id)
+    : id(id)
+{
+}
+
+void NetObject::show_error(const QString& error)
+{
+    if (!error.isEmpty())
+        zr::MessageBox::information(nullptr, tr("提示"), error, {tr("确定")});
+}
+
+bool NetObject::wait_answer(int timeoutMs)
+{
+    if (m_answered)
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    connect(this, &NetObject::sg_answered, &loop, &QEventLoop::quit);
+    loop.exec();
+    return m_answered;
+}
+
+void NetObject::release()
+{
+    if (m_answered)
+        deleteLater();
+    else
+        m_releasePending = true;
+}
+
+void NetObject::start_call(ModuleCall call, bool now)
+{
+    const QString missing = QCoreApplication::translate(metaObject()->className(), "网络模块未加载成功！");
+    auto job = std::make_unique<Job>(Job{this, std::move(call), missing});
+    if (now) {
+        job->run();
+        return;
+    }
+    pthread_t thread;
+    const int failure = pthread_create(&thread, nullptr, &NetObject::run_job, job.get());
+    if (failure != 0) {
+        answer(QString(), QString::fromLocal8Bit(std::strerror(failure)));
+        return;
+    }
+    job.release();
+    pthread_detach(thread);
+}
+
+void* NetObject::run_job(void* job)
+{
+    const std::unique_ptr<Job> owned(static_cast<Job*>(job));
+    owned->run();
+    return nullptr;
+}
+
+// Marked answered only once call_back has returned: a release asked for inside it (while its
+// box is open, say) waits until the handler is off the stack.
+void NetObject::answer(const QString& reply, const QString& error)
+{
+    QMetaObject::invokeMethod(this, "call_back", Qt::DirectConnection, Q_ARG(QString, reply), Q_ARG(QString, error));
+    m_answered = true;
+    emit sg_answered();
+    if (m_releasePending)
+        deleteLater();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace share {
+class INet;
+}
+
+// A platform request. Its caller starts it on the GUI thread; the module call runs on a worker
+// thread of its own; the answer comes back queued to the request's slot call_back(QString
+// reply, QString error), which each request declares, on the GUI thread.
+class NetObject : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetObject)
+
+public:
+    // Above the network module's own transfer limits, so that its error normally comes first.
+    static constexpr int kAnswerLimitMs = 60000;
+
+    explicit NetObject(int id);
+
+    // Shows a non-empty error in a box and returns when the user has closed it.
+    void show_error(const QString& error);
+    // Runs a local event loop until the answer has been handled (boxes included) or the limit
+    // has passed; true when the answer came. A call after the answer returns at once.
+    bool wait_answer(int timeoutMs = kAnswerLimitMs);
+    bool answered() const { return m_answered; }
+    // Deletes the request (deferred) once its answer has been handled; until then a worker may
+    // still hand it over.
+    void release();
+
+    const int id;
+
+signals:
+    void sg_finished(int id);
+    void sg_finished();
+    // The answer has been handled; on every path, unlike the finish signals.
+    void sg_answered();
+
+protected:
+    // One module operation; true with the reply in `out`, or false with a text for the user.
+    using ModuleCall = std::function<bool(share::INet& net, std::string& out)>;
+
+    // Runs `call` on a detached worker thread, or on this thread when `now`; the worker touches
+    // nothing of the request but the final hand-over of the answer.
+    void start_call(ModuleCall call, bool now = false);
+
+private:
+    struct Job;
+    static void* run_job(void* job);
+    void answer(const QString& reply, const QString& error);
+
+    bool m_answered = false;
+    bool m_releasePending = false;
+};

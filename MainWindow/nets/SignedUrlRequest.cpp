@@ -1,0 +1,48 @@
+#include "SignedUrlRequest.h"
+
+#include "INet.h"
+#include "JsonFields.h"
+
+#include <QDebug>
+
+void SignedUrlRequest::start_request(const Json::Value& request, Operation operation, bool now)
+{
+    const std::string text = JsonFields::styled(request);
+    const std::string bearer = token.toStdString();
+    start_call([text, bearer, operation](share::INet& net, std::string& out) {
+        return (net.*operation)(text, out, bearer);
+    }, now);
+}
+
+Json::Value SignedUrlRequest::account_fields() const
+{
+    Json::Value request(Json::objectValue);
+    request["url"] = url.toStdString();
+    request["student_id"] = student_id;
+    request["account_id"] = account_id;
+    return request;
+}
+
+void SignedUrlRequest::call_back(const QString& reply, const QString& error)
+{
+    const QString shown = error.isEmpty() ? take_reply(reply) : error;
+    qDebug() << "******* sg_finished()";
+    emit sg_finished();
+    show_error(shown);
+    if (!shown.isEmpty())
+        emit sg_newversion(QString(), QString(), QString(), false);
+}
+
+QString SignedUrlRequest::take_reply(const QString& reply)
+{
+    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
+    if (!root)
+        return reply;
+    const QString error = JsonFields::text(*root, "errmsg");
+    if (!error.isEmpty())
+        return error;
+    if (JsonFields::has(*root, "signed_url"))
+        signed_url = JsonFields::text(*root, "signed_url");
+    emit sg_finished(id);
+    return {};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Transport.h"
+
+namespace tunekit {
+
+/// One HTTP POST per operation to BASE/api/OPERATION on libcurl: the request text as the body,
+/// the token as a Bearer header, TLS verified, bounded by a timeout. Safe for concurrent calls:
+/// every call has a handle of its own.
+class HttpTransport final : public Transport {
+public:
+    HttpTransport(std::string baseUrl, long timeoutMs);
+    Exchange send(const std::string& operation, const std::string& body, const std::string& token) override;
+
+private:
+    std::string m_baseUrl;
+    long m_timeoutMs;
+};
+
+} // namespace tunekit

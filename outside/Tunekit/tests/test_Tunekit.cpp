@@ -1,0 +1,342 @@
+// The real libTunekit.so, loaded as the program loads it, against an in-process catalogue and
+// against the loopback platform.
+#include "FileServer.h"
+#include "IMgr.h"
+#include "INet.h"
+#include "JsonUtil.h"
+#include "PlatformServer.h"
+#include "TestCatalogue.h"
+#include "Url.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zr::platform::PlatformServer;
+using zr::platform::RouteFault;
+using zr::platform::testing::TestAccount;
+using zr::platform::testing::TestCatalogue;
+namespace json = zr::platform::json;
+
+class FakeMgr final : public share::IMgr {
+public:
+    explicit FakeMgr(std::string cerAddr)
+        : m_cerAddr(std::move(cerAddr))
+    {
+    }
+    bool externalConfig() const override { return false; }
+    void* reserved1() override { return nullptr; }
+    int reserved2() override { return 0; }
+    int reserved3() override { return 0; }
+    int reserved4() override { return 0; }
+    int reserved5() override { return 0; }
+    int reserved6() override { return 0; }
+    share::IBase* module(const std::string&) const override { return nullptr; }
+    void reserved7(int, int) override {}
+    void reserved8() override {}
+    double reserved9() override { return 0; }
+    std::string cerAddr() const override { return m_cerAddr; }
+    std::string md5Hex(const std::string&) const override { return {}; }
+    std::string base64Encode(const std::string&) const override { return {}; }
+
+private:
+    std::string m_cerAddr;
+};
+
+share::ModuleFactory factory()
+{
+    static void* library = dlopen(TUNEKIT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<share::ModuleFactory>(dlsym(library, ZR_MODULE_FACTORY_NAME)) : nullptr;
+}
+
+/// One loaded module with its own manager.
+struct Module {
+    explicit Module(const std::string& cerAddr)
+        : mgr(cerAddr)
+        , base(factory()(&mgr))
+        , net(dynamic_cast<share::INet*>(base.get()))
+    {
+    }
+    FakeMgr mgr;
+    std::unique_ptr<share::IBase> base;
+    share::INet* net;
+};
+
+std::string loginRequest(const TestAccount& account, const char* password = nullptr)
+{
+    Json::Value request;
+    request["username"] = account.userName;
+    request["password"] = password ? password : account.password;
+    request["platform"] = 1;
+    request["app_version"] = "1.0.0";
+    request["describe"] = "zr version.";
+    return request.toStyledString();
+}
+
+Json::Value parsed(const std::string& text)
+{
+    Json::Value value;
+    EXPECT_TRUE(json::parseObject(text, value)) << text;
+    return value;
+}
+
+std::string tokenOf(share::INet& net, const TestAccount& account)
+{
+    std::string out;
+    EXPECT_TRUE(net.StudentLogin(loginRequest(account), out, 1)) << out;
+    return parsed(out)["token"].asString();
+}
+
+std::string lessonUrl(share::INet& net, const TestAccount& account, const std::string& token)
+{
+    Json::Value request;
+    request["account_id"] = account.accountId;
+    request["course_uuid"] = account.courseUuid;
+    std::string out;
+    EXPECT_TRUE(net.GetCourseList(request.toStyledString(), out, token)) << out;
+    return parsed(out)["files_tree"]["children"][0]["files"][0]["download_url"].asString();
+}
+
+std::string signRequest(const TestAccount& account, const std::string& url)
+{
+    Json::Value request;
+    request["url"] = url;
+    request["student_id"] = account.id;
+    request["account_id"] = account.accountId;
+    return request.toStyledString();
+}
+
+class TunekitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(factory(), nullptr) << dlerror();
+        ASSERT_GT(server.start(), 0);
+    }
+
+    Module local() const { return Module(catalogue.path()); }
+    Module remote() const { return Module(server.baseUrl()); }
+
+    TestCatalogue catalogue;
+    PlatformServer server{catalogue.load()};
+};
+
+TEST_F(TunekitTest, ModuleIsTheNetworkInterfaceNamedTunekit)
+{
+    Module module = local();
+    ASSERT_NE(module.net, nullptr);
+    EXPECT_EQ(module.base->name(), "Tunekit");
+    EXPECT_EQ(factory()(nullptr), nullptr);
+}
+
+// Tokens and the address of the media differ by nature; everything else is the same.
+std::string comparable(const std::string& reply, const std::string& base)
+{
+    Json::Value value = parsed(reply);
+    if (value.isMember("token"))
+        value["token"] = "TOKEN";
+    std::string text = json::write(value);
+    for (std::size_t at = text.find(base); at != std::string::npos; at = text.find(base, at))
+        text.replace(at, base.size(), "BASE/");
+    return text;
+}
+
+TEST_F(TunekitTest, InProcessAndHttpGiveTheSameReplies)
+{
+    Module inProcess = local();
+    Module overHttp = remote();
+    const std::string localBase = zr::platform::fileUrl(catalogue.folder()) + "/";
+    const std::string localToken = tokenOf(*inProcess.net, TestCatalogue::alice);
+    const std::string httpToken = tokenOf(*overHttp.net, TestCatalogue::alice);
+    Json::Value list;
+    list["account_id"] = 101;
+    list["id"] = 1;
+    Json::Value course;
+    course["account_id"] = 101;
+    course["course_uuid"] = TestCatalogue::alice.courseUuid;
+    Json::Value version;
+    version["app_name"] = TestCatalogue::kApp;
+
+    using Call = std::function<bool(share::INet&, std::string&, const std::string& token)>;
+    const std::pair<const char*, Call> calls[] = {
+        {"login", [](share::INet& n, std::string& o, const std::string&) {
+             return n.StudentLogin(loginRequest(TestCatalogue::bob), o, 1);
+         }},
+        {"wrong password", [](share::INet& n, std::string& o, const std::string&) {
+             return n.StudentLogin(loginRequest(TestCatalogue::bob, "wrong"), o, 1);
+         }},
+        {"library", [&](share::INet& n, std::string& o, const std::string& t) {
+             return n.GetStudentList(list.toStyledString(), o, t);
+         }},
+        {"course", [&](share::INet& n, std::string& o, const std::string& t) {
+             return n.GetCourseList(course.toStyledString(), o, t);
+         }},
+        {"category tree", [](share::INet& n, std::string& o, const std::string&) { return n.GetCourse(o); }},
+        {"version", [&](share::INet& n, std::string& o, const std::string&) {
+             return n.CheckVersion(version.toStyledString(), o, "");
+         }},
+        {"invalid token", [&](share::INet& n, std::string& o, const std::string&) {
+             return n.GetStudentList(list.toStyledString(), o, n.name() + "-not-a-token");
+         }},
+    };
+    for (const auto& [what, call] : calls) {
+        std::string localOut;
+        std::string httpOut;
+        const bool localOk = call(*inProcess.net, localOut, localToken);
+        const bool httpOk = call(*overHttp.net, httpOut, httpToken);
+        EXPECT_EQ(localOk, httpOk) << what;
+        if (localOk)
+            EXPECT_EQ(comparable(localOut, localBase), comparable(httpOut, server.baseUrl())) << what;
+        else
+            EXPECT_EQ(localOut, httpOut) << what;
+    }
+}
+
+TEST_F(TunekitTest, EightConcurrentCallsAllSucceed)
+{
+    Module inProcess = local();
+    Module overHttp = remote();
+    for (share::INet* net : {inProcess.net, overHttp.net}) {
+        std::vector<int> succeeded(8, 0);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([net, i, &succeeded] {
+                const TestAccount& account = i % 2 ? TestCatalogue::alice : TestCatalogue::bob;
+                std::string login;
+                std::string library;
+                std::string signedUrl;
+                if (!net->StudentLogin(loginRequest(account), login, 1))
+                    return;
+                Json::Value reply;
+                json::parseObject(login, reply);
+                const std::string token = json::text(reply, "token");
+                const std::string url = lessonUrl(*net, account, token);
+                succeeded[i] = net->GetStudentList("{}", library, token)
+                    && net->GetSignedDownloadUrl(signRequest(account, url), signedUrl, token)
+                    && signedUrl.find(account.lessonMedia) != std::string::npos;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(succeeded, std::vector<int>(8, 1)) << net;
+    }
+}
+
+TEST_F(TunekitTest, SignedHttpUrlFetchesTheLessonAndLocalLessonsAreFiles)
+{
+    Module overHttp = remote();
+    const std::string token = tokenOf(*overHttp.net, TestCatalogue::bob);
+    std::string out;
+    ASSERT_TRUE(overHttp.net->GetSignedUrl(signRequest(TestCatalogue::bob, lessonUrl(*overHttp.net, TestCatalogue::bob, token)),
+                                           out, token));
+    const std::string signedUrl = parsed(out)["signed_url"].asString();
+    const std::string prefix = server.baseUrl() + "media/";
+    ASSERT_EQ(signedUrl.compare(0, prefix.size(), prefix), 0) << signedUrl;
+    EXPECT_NE(signedUrl.find("sig="), std::string::npos);
+
+    Module inProcess = local();
+    const std::string localToken = tokenOf(*inProcess.net, TestCatalogue::bob);
+    const std::string fileUrl = lessonUrl(*inProcess.net, TestCatalogue::bob, localToken);
+    ASSERT_EQ(fileUrl.rfind("file:///", 0), 0u) << fileUrl;
+    std::ifstream file(fileUrl.substr(7), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, TestCatalogue::lessonBytes(TestCatalogue::bob));
+    ASSERT_TRUE(inProcess.net->GetSignedUrl(signRequest(TestCatalogue::bob, fileUrl), out, localToken));
+    EXPECT_EQ(parsed(out)["signed_url"].asString(), fileUrl);
+}
+
+TEST_F(TunekitTest, CatalogueLocations)
+{
+    const std::string exeFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string relative = std::filesystem::relative(catalogue.path(), exeFolder).string();
+    for (const std::string& location : {relative, "file://" + catalogue.path(), catalogue.path()}) {
+        Module module(location);
+        std::string out;
+        EXPECT_TRUE(module.net->GetCourse(out)) << location << ": " << out;
+    }
+    const std::pair<std::string, std::string> missing[] = {
+        {catalogue.folder() + "/missing.json", catalogue.folder() + "/missing.json"},
+        {"", exeFolder + "/platform/demo-catalogue.json"}};
+    for (const auto& [location, path] : missing) {
+        Module module(location);
+        std::string out;
+        EXPECT_FALSE(module.net->GetCourse(out));
+        EXPECT_NE(out.find("无法读取本地课程目录（" + path + "）"), std::string::npos) << out;
+    }
+}
+
+TEST_F(TunekitTest, FailuresGiveFalseAndAClearText)
+{
+    PlatformServer closed(catalogue.load());
+    const int closedPort = closed.start();
+    closed.stop();
+    const std::string secretToken = "1.99999999999.secret-token-text";
+
+    struct Case {
+        const char* what;
+        std::string address;
+        const char* fault;
+        const char* password;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unreachable", "http://127.0.0.1:" + std::to_string(closedPort), nullptr, nullptr, "无法连接到课程平台"},
+        {"timeout", server.baseUrl(), "delay:60000", nullptr, "连接课程平台超时"},
+        {"HTTP status", server.baseUrl(), "status:503", nullptr, "（HTTP 503）"},
+        {"not JSON", server.baseUrl(), "nonjson", nullptr, "无法识别"},
+        {"errmsg", server.baseUrl(), "error:课程平台维护中，请稍后再试", nullptr, "课程平台维护中，请稍后再试"},
+        {"wrong password", server.baseUrl(), nullptr, "not-her-password", "用户名或密码错误"},
+    };
+    for (const Case& c : cases) {
+        server.setFault("StudentLogin", c.fault ? *RouteFault::parse(c.fault) : RouteFault{});
+        Module module(c.address);
+        std::string out;
+        EXPECT_FALSE(module.net->StudentLogin(loginRequest(TestCatalogue::alice, c.password), out, 1)) << c.what;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << out;
+        EXPECT_EQ(out.find(TestCatalogue::alice.password), std::string::npos) << out;
+        EXPECT_EQ(out.find("127.0.0.1"), std::string::npos) << out;
+    }
+
+    Module module = remote();
+    std::string out;
+    EXPECT_FALSE(module.net->GetStudentList("{}", out, secretToken));
+    EXPECT_EQ(out, "登录已失效，请重新登录。");
+}
+
+TEST_F(TunekitTest, CertificatesAreVerified)
+{
+    const std::string cert = catalogue.folder() + "/cert.pem";
+    const std::string key = catalogue.folder() + "/key.pem";
+    ASSERT_TRUE(zr::fixtures::writeSelfSignedCertificate(cert, key));
+    zr::fixtures::FileServer https(catalogue.folder(), cert, key);
+    const int port = https.start();
+    ASSERT_GT(port, 0);
+    Module module("https://127.0.0.1:" + std::to_string(port));
+    std::string out;
+    EXPECT_FALSE(module.net->GetCourse(out));
+    EXPECT_NE(out.find("安全连接"), std::string::npos) << out;
+}
+
+TEST_F(TunekitTest, StartBitReturnsAtOnceAndReachesThePlatform)
+{
+    Module module = remote();
+    const std::string token = tokenOf(*module.net, TestCatalogue::alice);
+    server.setFault("start_bit", *RouteFault::parse("delay:10000"));
+    const auto started = std::chrono::steady_clock::now();
+    module.net->start_bit(5011, token);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    for (int i = 0; i < 500 && server.requests("start_bit") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.requests("start_bit"), 1);
+    server.stop();
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "PlatformServer.h"
+
+#include "CatalogueService.h"
+#include "JsonUtil.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace zr::platform {
+
+namespace {
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+std::string bearerToken(const httplib::Request& request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    return header.compare(0, prefix.size(), prefix) == 0 ? header.substr(prefix.size()) : std::string();
+}
+
+const char* contentType(const std::string& name)
+{
+    const std::string extension = std::filesystem::path(name).extension().string();
+    if (extension == ".mp4")
+        return "video/mp4";
+    if (extension == ".png")
+        return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg")
+        return "image/jpeg";
+    return "application/octet-stream";
+}
+
+void replyError(httplib::Response& response, int status, int code, const char* text)
+{
+    Json::Value body;
+    body["errcode"] = code;
+    body["errmsg"] = text;
+    response.status = status;
+    response.set_content(json::write(body), kJson);
+}
+
+// Streams the file, so that a lesson is never held in memory; httplib cuts the ranges.
+void serveFile(const std::string& path, const std::string& name, httplib::Response& response)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || !std::filesystem::is_regular_file(path)) {
+        replyError(response, 404, 5, "文件不存在。");
+        return;
+    }
+    response.set_content_provider(
+        static_cast<std::size_t>(size), contentType(name),
+        [path](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            std::ifstream file(path, std::ios::binary);
+            file.seekg(static_cast<std::streamoff>(offset));
+            char buffer[64 * 1024];
+            while (length > 0 && file) {
+                file.read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+                const auto got = static_cast<std::size_t>(file.gcount());
+                if (got == 0 || !sink.write(buffer, got))
+                    return false;
+                length -= got;
+            }
+            return length == 0;
+        });
+}
+
+} // namespace
+
+struct PlatformServer::Impl {
+    std::shared_ptr<const Catalogue> catalogue;
+    Clock clock;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::unique_ptr<CatalogueService> service;
+    // Signs with a clock set back beyond the URL lifetime, so that its URLs are born expired.
+    std::unique_ptr<CatalogueService> expiredService;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::map<std::string, RouteFault> faults;
+    std::map<std::string, int> counts;
+
+    /// Counts the request and plays the route's fault; true when the fault has answered.
+    bool intercept(const std::string& route, httplib::Response& response, RouteFault& fault)
+    {
+        std::unique_lock lock(mutex);
+        ++counts[route];
+        fault = faults.count(route) ? faults[route] : RouteFault{};
+        switch (fault.kind) {
+        case RouteFault::Kind::Delay:
+            stopped.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopping; });
+            return false;
+        case RouteFault::Kind::Status:
+            response.status = fault.status;
+            response.set_content("fault", "text/plain");
+            return true;
+        case RouteFault::Kind::NonJson:
+            response.set_content("<html><body>Service Unavailable</body></html>", "text/html");
+            return true;
+        case RouteFault::Kind::ErrorReply:
+            replyError(response, 200, 99, fault.text.c_str());
+            return true;
+        case RouteFault::Kind::None:
+        case RouteFault::Kind::ExpiredSignature:
+            return false;
+        }
+        return false;
+    }
+
+    void operation(const httplib::Request& request, httplib::Response& response)
+    {
+        const std::string name = request.matches[1];
+        if (!CatalogueService::isOperation(name)) {
+            replyError(response, 404, 5, "未知的接口。");
+            return;
+        }
+        RouteFault fault;
+        if (intercept(name, response, fault))
+            return;
+        const CatalogueService& answering =
+            fault.kind == RouteFault::Kind::ExpiredSignature ? *expiredService : *service;
+        response.set_content(answering.handle(name, request.body, bearerToken(request)), kJson);
+    }
+
+    void media(const httplib::Request& request, httplib::Response& response)
+    {
+        RouteFault fault;
+        if (intercept("media", response, fault))
+            return;
+        const std::string name = request.matches[1];
+        if (!isSafeMediaName(name)) {
+            replyError(response, 404, 5, "文件不存在。");
+            return;
+        }
+        if (!service->acceptsMedia(name, request.get_param_value("expires"), request.get_param_value("sig"))) {
+            replyError(response, 403, 4, "播放地址无效或已过期，请重新打开课程。");
+            return;
+        }
+        serveFile(catalogue->mediaFolder() + "/" + name, name, response);
+    }
+
+    void picture(const httplib::Request& request, httplib::Response& response)
+    {
+        RouteFault fault;
+        if (intercept("pictures", response, fault))
+            return;
+        const std::string name = request.matches[1];
+        if (!isSafeMediaName(name)) {
+            replyError(response, 404, 5, "文件不存在。");
+            return;
+        }
+        serveFile(catalogue->pictureFolder() + "/" + name, name, response);
+    }
+
+    void version(const httplib::Request& request, httplib::Response& response)
+    {
+        RouteFault fault;
+        if (intercept("version", response, fault))
+            return;
+        const Release& release = catalogue->release();
+        if (release.version.empty() || request.get_param_value("app") != release.app) {
+            replyError(response, 404, 5, "未找到该程序的版本信息。");
+            return;
+        }
+        Json::Value body;
+        body["version"] = release.version;
+        body["notes"] = release.notes;
+        response.set_content(json::write(body), kJson);
+    }
+};
+
+PlatformServer::PlatformServer(std::shared_ptr<const Catalogue> catalogue, Clock clock)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->catalogue = std::move(catalogue);
+    m_impl->clock = std::move(clock);
+    Impl* impl = m_impl.get();
+    httplib::Server& server = impl->server;
+    server.set_keep_alive_timeout(1);
+    server.set_read_timeout(2);
+    server.set_write_timeout(5);
+    server.set_payload_max_length(1 << 20);
+    server.Post(R"(/api/([A-Za-z_]+))", [impl](const auto& rq, auto& rs) { impl->operation(rq, rs); });
+    server.Get(R"(/media/(.+))", [impl](const auto& rq, auto& rs) { impl->media(rq, rs); });
+    server.Get(R"(/pictures/(.+))", [impl](const auto& rq, auto& rs) { impl->picture(rq, rs); });
+    server.Get("/version", [impl](const auto& rq, auto& rs) { impl->version(rq, rs); });
+}
+
+PlatformServer::~PlatformServer()
+{
+    stop();
+}
+
+int PlatformServer::start(int port)
+{
+    Impl& impl = *m_impl;
+    if (impl.thread.joinable())
+        return impl.port;
+    if (port == 0)
+        port = impl.server.bind_to_any_port("127.0.0.1");
+    else if (!impl.server.bind_to_port("127.0.0.1", port))
+        port = -1;
+    if (port <= 0)
+        return 0;
+    impl.port = port;
+    const Clock clock = impl.clock;
+    const std::int64_t lifetime = impl.catalogue->urlLifetime();
+    impl.service = std::make_unique<CatalogueService>(impl.catalogue, baseUrl(), clock);
+    impl.expiredService = std::make_unique<CatalogueService>(
+        impl.catalogue, baseUrl(), [clock, lifetime] { return clock() - lifetime - 1; });
+    impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+    // stop() is lost on a server that has not begun to run yet.
+    for (int i = 0; i < 2000 && !impl.server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port;
+}
+
+void PlatformServer::stop()
+{
+    Impl& impl = *m_impl;
+    if (!impl.thread.joinable())
+        return;
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.stopping = true;
+    }
+    impl.stopped.notify_all();
+    impl.server.stop();
+    impl.thread.join();
+}
+
+std::string PlatformServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_impl->port) + "/";
+}
+
+void PlatformServer::setFault(const std::string& route, const RouteFault& fault)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->faults[route] = fault;
+}
+
+int PlatformServer::requests(const std::string& route) const
+{
+    std::lock_guard lock(m_impl->mutex);
+    const auto found = m_impl->counts.find(route);
+    return found == m_impl->counts.end() ? 0 : found->second;
+}
+
+} // namespace zr::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Catalogue.h"
+#include "RouteFault.h"
+#include "Signer.h"
+
+#include <memory>
+#include <string>
+
+namespace zr::platform {
+
+/// The loopback test platform: the catalogue service over HTTP on 127.0.0.1, the signed media
+/// route with Range support, public course pictures, the updater's version route and a fault
+/// switch per route. Routes are named after the operations ("StudentLogin", ...) and "media",
+/// "pictures", "version". Every wait is bounded, so stop() returns promptly.
+class PlatformServer final {
+public:
+    explicit PlatformServer(std::shared_ptr<const Catalogue> catalogue, Clock clock = systemClock);
+    ~PlatformServer();
+    PlatformServer(const PlatformServer&) = delete;
+    PlatformServer& operator=(const PlatformServer&) = delete;
+
+    /// Listens on 127.0.0.1:`port` (0: the system's choice); the port, or 0 when it cannot.
+    int start(int port = 0);
+    void stop();
+    /// "http://127.0.0.1:PORT/"
+    std::string baseUrl() const;
+
+    void setFault(const std::string& route, const RouteFault& fault);
+    int requests(const std::string& route) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace zr::platform

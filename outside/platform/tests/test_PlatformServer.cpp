@@ -1,0 +1,224 @@
+#include "CatalogueService.h"
+#include "JsonUtil.h"
+#include "PlatformServer.h"
+#include "TestCatalogue.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zr::platform {
+namespace {
+
+using testing::TestAccount;
+using testing::TestCatalogue;
+
+class PlatformServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port = server.start();
+        ASSERT_GT(port, 0);
+    }
+
+    httplib::Client client() const
+    {
+        httplib::Client c("127.0.0.1", port);
+        c.set_read_timeout(10);
+        return c;
+    }
+
+    httplib::Result post(const std::string& operation, const Json::Value& body, const std::string& token = {})
+    {
+        httplib::Headers headers;
+        if (!token.empty())
+            headers.emplace("Authorization", "Bearer " + token);
+        return client().Post(("/api/" + operation).c_str(), headers, json::write(body), "application/json");
+    }
+
+    Json::Value replyOf(const httplib::Result& result)
+    {
+        Json::Value reply;
+        EXPECT_TRUE(result && json::parseObject(result->body, reply));
+        return reply;
+    }
+
+    static Json::Value login(const TestAccount& account)
+    {
+        Json::Value request;
+        request["username"] = account.userName;
+        request["password"] = account.password;
+        return request;
+    }
+
+    std::string tokenOf(const TestAccount& account) { return replyOf(post("StudentLogin", login(account)))["token"].asString(); }
+
+    std::string lessonUrl(const TestAccount& account) const { return server.baseUrl() + "media/" + account.lessonMedia; }
+
+    std::string signedLessonPath(const TestAccount& account, const char* operation = "GetSignedUrl")
+    {
+        Json::Value request;
+        request["url"] = lessonUrl(account);
+        const std::string url = replyOf(post(operation, request, tokenOf(account)))["signed_url"].asString();
+        return url.substr(url.find("/media/"));
+    }
+
+    TestCatalogue catalogue;
+    std::atomic<std::int64_t> now{1'800'000'000};
+    PlatformServer server{catalogue.load(), [this] { return now.load(); }};
+    int port = 0;
+};
+
+TEST_F(PlatformServerTest, AnswersAsTheServiceDoes)
+{
+    const CatalogueService local(catalogue.load(), server.baseUrl(), [this] { return now.load(); });
+    const std::string token = tokenOf(TestCatalogue::alice);
+    Json::Value course;
+    course["course_uuid"] = TestCatalogue::alice.courseUuid;
+    Json::Value version;
+    version["app_name"] = TestCatalogue::kApp;
+    const std::pair<const char*, Json::Value> cases[] = {
+        {"StudentLogin", login(TestCatalogue::alice)},
+        {"StudentLogin", login({"alice", "wrong", 0, 0, "", ""})},
+        {"GetStudentList", Json::Value(Json::objectValue)},
+        {"GetCourseList", course},
+        {"GetCourse", Json::Value(Json::objectValue)},
+        {"CheckVersion", version},
+    };
+    for (const auto& [operation, request] : cases) {
+        const auto result = post(operation, request, token);
+        ASSERT_TRUE(result) << operation;
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->body, local.handle(operation, json::write(request), token)) << operation;
+    }
+}
+
+TEST_F(PlatformServerTest, MediaRouteServesSignedUrlsWithRanges)
+{
+    const std::string bytes = TestCatalogue::lessonBytes(TestCatalogue::alice);
+    for (const char* operation : {"GetSignedUrl", "GetSignedDownloadUrl"}) {
+        const std::string path = signedLessonPath(TestCatalogue::alice, operation);
+        const auto whole = client().Get(path.c_str());
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->status, 200);
+        EXPECT_EQ(whole->body, bytes);
+        const auto part = client().Get(path.c_str(), {{"Range", "bytes=1000-1999"}});
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->status, 206);
+        EXPECT_EQ(part->body, bytes.substr(1000, 1000));
+    }
+}
+
+TEST_F(PlatformServerTest, MediaRouteRefusesMissingTamperedAndExpiredSignatures)
+{
+    const std::string path = signedLessonPath(TestCatalogue::alice);
+    std::string tampered = path;
+    tampered.back() = tampered.back() == '0' ? '1' : '0';
+    const std::string otherFile = "/media/" + std::string(TestCatalogue::bob.lessonMedia) + path.substr(path.find('?'));
+    for (const std::string& refused : {path.substr(0, path.find('?')), tampered, otherFile}) {
+        const auto result = client().Get(refused.c_str());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 403) << refused;
+        EXPECT_EQ(result->body.find(TestCatalogue::lessonBytes(TestCatalogue::alice).substr(0, 100)), std::string::npos);
+    }
+    now += 601;
+    const auto expired = client().Get(path.c_str());
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->status, 403);
+}
+
+TEST_F(PlatformServerTest, FilesOutsideTheFoldersAreNotServed)
+{
+    for (const char* path : {"/media/../catalogue.json", "/pictures/../catalogue.json", "/pictures/%2e%2e/catalogue.json",
+                             "/pictures/c1/missing.png", "/catalogue.json"}) {
+        const auto result = client().Get(path);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 404) << path;
+    }
+}
+
+TEST_F(PlatformServerTest, PicturesAndVersionArePublic)
+{
+    const auto picture = client().Get((std::string("/pictures/") + TestCatalogue::kCover).c_str());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->body, "not really a png");
+
+    const auto version = client().Get((std::string("/version?app=") + TestCatalogue::kApp).c_str());
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->status, 200);
+    const Json::Value reply = replyOf(version);
+    EXPECT_EQ(reply["version"].asString(), "2.0.0");
+    EXPECT_EQ(reply["notes"].asString(), "修复了若干问题");
+    const auto other = client().Get("/version?app=OtherPlayer");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 404);
+}
+
+TEST_F(PlatformServerTest, FaultSwitchesChangeOneRouteOnly)
+{
+    server.setFault("StudentLogin", *RouteFault::parse("status:503"));
+    const auto failed = post("StudentLogin", login(TestCatalogue::alice));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 503);
+    EXPECT_EQ(client().Get("/version?app=TestPlayer")->status, 200);
+
+    server.setFault("GetCourse", *RouteFault::parse("nonjson"));
+    Json::Value ignored;
+    EXPECT_FALSE(json::parseObject(post("GetCourse", Json::Value(Json::objectValue))->body, ignored));
+
+    server.setFault("CheckVersion", *RouteFault::parse("error:平台维护中"));
+    const Json::Value error = replyOf(post("CheckVersion", Json::Value(Json::objectValue)));
+    EXPECT_NE(error["errcode"].asInt(), 0);
+    EXPECT_EQ(error["errmsg"].asString(), "平台维护中");
+
+    server.setFault("media", *RouteFault::parse("status:500"));
+    server.setFault("StudentLogin", {});
+    EXPECT_EQ(client().Get(signedLessonPath(TestCatalogue::alice).c_str())->status, 500);
+    EXPECT_EQ(server.requests("StudentLogin"), 2);
+}
+
+TEST_F(PlatformServerTest, ExpiredFaultHandsOutUrlsTheMediaRouteRefuses)
+{
+    server.setFault("GetSignedUrl", *RouteFault::parse("expired"));
+    const auto result = client().Get(signedLessonPath(TestCatalogue::alice).c_str());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 403);
+    EXPECT_EQ(client().Get(signedLessonPath(TestCatalogue::alice, "GetSignedDownloadUrl").c_str())->status, 200);
+}
+
+TEST_F(PlatformServerTest, DelayHoldsTheAnswerAndStopEndsIt)
+{
+    server.setFault("GetCourse", *RouteFault::parse("delay:300"));
+    const auto started = std::chrono::steady_clock::now();
+    const auto delayed = post("GetCourse", Json::Value(Json::objectValue));
+    ASSERT_TRUE(delayed);
+    EXPECT_EQ(delayed->status, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+
+    server.setFault("GetCourse", *RouteFault::parse("delay:600000"));
+    std::thread waiting([this] { post("GetCourse", Json::Value(Json::objectValue)); });
+    while (server.requests("GetCourse") < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.stop();
+    waiting.join();
+}
+
+TEST(RouteFaultParse, ReadsEveryKindAndRefusesTheRest)
+{
+    EXPECT_EQ(RouteFault::parse("status:404")->status, 404);
+    EXPECT_EQ(RouteFault::parse("delay:250")->delayMs, 250);
+    EXPECT_EQ(RouteFault::parse("nonjson")->kind, RouteFault::Kind::NonJson);
+    EXPECT_EQ(RouteFault::parse("error:a:b")->text, "a:b");
+    EXPECT_EQ(RouteFault::parse("expired")->kind, RouteFault::Kind::ExpiredSignature);
+    for (const char* bad : {"", "status", "status:99", "status:600", "status:-1", "delay:", "delay:x", "error:",
+                            "nonjson:1", "expired:1", "teapot"})
+        EXPECT_FALSE(RouteFault::parse(bad)) << bad;
+}
+
+} // namespace
+} // namespace zr::platform

@@ -1,0 +1,54 @@
+#include "LibraryTest.h"
+
+#include "Config.h"
+#include "GData.h"
+#include "MainWindow.h"
+#include "Mgr.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <cstdlib>
+
+void LibraryTest::SetUpTestSuite()
+{
+    if (g_mgr)
+        return;
+    // The settings page makes its default download folder in the home folder.
+    QDir().mkpath(TestEnvironment::root() + "/home");
+    setenv("HOME", (TestEnvironment::root() + "/home").toLocal8Bit().constData(), 1);
+    g_mgr = new share::Mgr("ZrPlayer");
+    QDir().mkpath(downloadDir());
+    g_mgr->config->setValue("cfg_local_dir", downloadDir());
+    g_gdata = new GData;
+    g_gdata->set_main_window(new MainWindow(nullptr));
+    // The settings page reads its folder a moment after it is built.
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_gdata->download_dir() == downloadDir(); }, 5000));
+}
+
+void LibraryTest::SetUp()
+{
+    zr::MessageBox::setHook([this](const zr::MessageBox::Call& call) {
+        m_boxes.append(call);
+        return 0;
+    });
+}
+
+void LibraryTest::TearDown()
+{
+    zr::MessageBox::setHook({});
+}
+
+QString LibraryTest::downloadDir()
+{
+    return TestEnvironment::root() + "/downloads";
+}
+
+QStringList LibraryTest::boxTexts() const
+{
+    QStringList texts;
+    for (const zr::MessageBox::Call& box : m_boxes)
+        texts << box.text;
+    return texts;
+}

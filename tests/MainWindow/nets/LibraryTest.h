@@ -1,0 +1,26 @@
+#pragma once
+
+#include "MessageBox.h"
+
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+class StudentData;
+
+// The program's objects that the library needs, built once as main builds them (the module
+// manager, GData and the main window, which knows the download folder), with every box
+// recorded and answered with its first button.
+class LibraryTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    static QString downloadDir();
+    QStringList boxTexts() const;
+
+    QList<zr::MessageBox::Call> m_boxes;
+};

@@ -1,0 +1,229 @@
+#include "CheckVersion.h"
+#include "GData.h"
+#include "GetCourseList.h"
+#include "GetSignedDownloadUrl.h"
+#include "GetSignedUrl.h"
+#include "GetStudentList.h"
+#include "ItemData.h"
+#include "LibraryTest.h"
+#include "NetMgr.h"
+#include "ScriptedNet.h"
+#include "StudentData.h"
+#include "StudentLogin.h"
+#include "UserData.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+class RequestFramework : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_net = &ScriptedNet::install();
+        m_net->reset();
+    }
+
+    void TearDown() override
+    {
+        ScriptedNet::install().reset();
+        LibraryTest::TearDown();
+    }
+
+    ScriptedNet* m_net = nullptr;
+};
+
+struct RequestKind
+{
+    const char* operation;
+    std::function<NetObject*()> start;
+};
+
+// Every request, started as its caller starts it.
+std::vector<RequestKind> everyRequest()
+{
+    static auto* student = new StudentData;
+    static auto* node = new tree::ItemData;
+    NetMgr* mgr = NetMgr::instance();
+    return {
+        {"StudentLogin", [mgr] {
+             auto* r = mgr->create<StudentLogin>();
+             r->start("nobody", "pw");
+             return r;
+         }},
+        {"GetStudentList", [mgr] {
+             auto* r = mgr->create<GetStudentList>();
+             r->start(student, false);
+             return r;
+         }},
+        {"GetSignedUrl", [mgr] {
+             auto* r = mgr->create<GetSignedUrl>();
+             r->start("http://h/v", 1, 2, "t", false);
+             return r;
+         }},
+        {"GetSignedDownloadUrl", [mgr] {
+             auto* r = mgr->create<GetSignedDownloadUrl>();
+             r->start("http://h/v", 1, 2, 3, 4, 5, "t", false);
+             return r;
+         }},
+        {"GetCourseList", [mgr] {
+             auto* r = mgr->create<GetCourseList>();
+             r->start("u", node, "t");
+             return r;
+         }},
+        {"CheckVersion", [mgr] {
+             auto* r = mgr->create<CheckVersion>();
+             r->start("x");
+             return r;
+         }},
+    };
+}
+
+} // namespace
+
+TEST_F(RequestFramework, BackToBackRequestsGetConsecutiveIdsAndAnswerOnTheGuiThreadInAnyOrder)
+{
+    m_net->script("GetSignedUrl", true, R"({"signed_url":"first"})");
+    m_net->script("GetSignedDownloadUrl", true, R"({"signed_url":"second"})");
+    m_net->hold("GetSignedUrl");
+
+    auto* first = NetMgr::instance()->create<GetSignedUrl>();
+    auto* second = NetMgr::instance()->create<GetSignedDownloadUrl>();
+    EXPECT_EQ(second->id, first->id + 1);
+
+    QList<int> finished;
+    QList<QThread*> threads;
+    for (NetObject* request : {static_cast<NetObject*>(first), static_cast<NetObject*>(second)}) {
+        QObject::connect(request, qOverload<int>(&NetObject::sg_finished), [&](int id) {
+            finished << id;
+            threads << QThread::currentThread();
+        });
+    }
+    first->start("http://h/1", 1, 2, "t", false);
+    second->start("http://h/2", 1, 2, 3, 4, 5, "t", false);
+
+    ASSERT_TRUE(second->wait_answer(5000));
+    EXPECT_FALSE(first->answered());
+    m_net->let_go("GetSignedUrl");
+    ASSERT_TRUE(first->wait_answer(5000));
+
+    EXPECT_EQ(finished, QList<int>({second->id, first->id}));
+    EXPECT_EQ(threads, QList<QThread*>({qApp->thread(), qApp->thread()}));
+    for (const ScriptedNet::Call& call : m_net->calls())
+        EXPECT_NE(call.thread, std::this_thread::get_id()) << call.operation;
+    EXPECT_EQ(first->signed_url, "first");
+    EXPECT_EQ(second->signed_url, "second");
+}
+
+TEST_F(RequestFramework, WithoutTheModuleEveryRequestShowsOneBoxAndChangesNothing)
+{
+    ScriptedNet::uninstall();
+    const int accounts = g_gdata->userData->students.size();
+    for (const RequestKind& kind : everyRequest()) {
+        m_boxes.clear();
+        NetObject* request = kind.start();
+        QSignalSpy finished(request, qOverload<int>(&NetObject::sg_finished));
+        ASSERT_TRUE(request->wait_answer(5000)) << kind.operation;
+        ASSERT_EQ(m_boxes.size(), 1) << kind.operation;
+        EXPECT_EQ(m_boxes[0].title, "提示");
+        EXPECT_EQ(m_boxes[0].text, "网络模块未加载成功！");
+        EXPECT_EQ(m_boxes[0].buttons, QStringList{"确定"});
+        EXPECT_EQ(finished.count(), 0) << kind.operation;
+    }
+    EXPECT_EQ(g_gdata->userData->students.size(), accounts);
+    EXPECT_TRUE(m_net->calls().empty());
+}
+
+// A module failure, an HTML error page and JSON of the wrong shape all reach the user as they came.
+TEST_F(RequestFramework, FailedAndMalformedRepliesShowTheirTextUnchanged)
+{
+    const struct {
+        bool ok;
+        std::string out;
+        QString shown;
+    } cases[] = {
+        {false, "平台不可用 (503)", "平台不可用 (503)"},
+        {true, "<html><body>502 Bad Gateway</body></html>", "<html><body>502 Bad Gateway</body></html>"},
+        {true, "[1]", "[1]"},
+        {true, "\"text\"", "\"text\""},
+        {true, "{\"a\":1} trailing", "{\"a\":1} trailing"},
+        {true, std::string(2000, '[') + std::string(2000, ']'), QString(2000, '[') + QString(2000, ']')},
+    };
+    for (const auto& c : cases) {
+        for (const RequestKind& kind : everyRequest()) {
+            m_boxes.clear();
+            m_net->script(kind.operation, c.ok, c.out);
+            NetObject* request = kind.start();
+            QSignalSpy finished(request, qOverload<int>(&NetObject::sg_finished));
+            ASSERT_TRUE(request->wait_answer(5000));
+            EXPECT_EQ(boxTexts(), QStringList{c.shown}) << kind.operation << " " << c.out.substr(0, 40);
+            EXPECT_EQ(finished.count(), 0) << kind.operation;
+        }
+    }
+}
+
+TEST_F(RequestFramework, ShowErrorShowsOnlyANonEmptyText)
+{
+    NetObject* request = NetMgr::instance()->create<CheckVersion>();
+    request->show_error(QString());
+    EXPECT_TRUE(m_boxes.isEmpty());
+    request->show_error("出错了");
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes[0].title, "提示");
+    EXPECT_EQ(m_boxes[0].text, "出错了");
+    EXPECT_EQ(m_boxes[0].buttons, QStringList{"确定"});
+}
+
+TEST_F(RequestFramework, SlotResultReleasesARequestOnlyOnceItsAnswerHasBeenHandled)
+{
+    m_net->script("GetSignedUrl", true, R"({"signed_url":"s"})");
+    auto* answered = NetMgr::instance()->create<GetSignedUrl>();
+    answered->start("http://h/1", 1, 2, "t", false);
+    ASSERT_TRUE(answered->wait_answer(5000));
+    QPointer<NetObject> answeredAlive(answered);
+
+    m_net->hold("GetSignedUrl");
+    auto* pending = NetMgr::instance()->create<GetSignedUrl>();
+    pending->start("http://h/2", 1, 2, "t", false);
+    QPointer<NetObject> pendingAlive(pending);
+
+    NetMgr::instance()->slot_result(pending->id + 1000);
+    NetMgr::instance()->slot_result(answered->id);
+    NetMgr::instance()->slot_result(pending->id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(answeredAlive.isNull());
+    EXPECT_FALSE(pendingAlive.isNull());
+
+    QSignalSpy finished(pending, qOverload<int>(&NetObject::sg_finished));
+    m_net->let_go("GetSignedUrl");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingAlive.isNull(); }, 5000));
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(RequestFramework, WaitingForAModuleThatNeverAnswersIsBounded)
+{
+    m_net->script("GetSignedUrl", true, R"({"signed_url":"late"})");
+    m_net->hold("GetSignedUrl");
+    auto* request = NetMgr::instance()->create<GetSignedUrl>();
+    request->start("http://h/1", 1, 2, "t", false);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(request->wait_answer(300));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(request->signed_url.isEmpty());
+
+    m_net->let_go("GetSignedUrl");
+    ASSERT_TRUE(request->wait_answer(5000));
+    EXPECT_EQ(request->signed_url, "late");
+    EXPECT_TRUE(request->wait_answer(0));
+}
