@@ -1,5 +1,6 @@
 #include "GraphicsView.h"
 
+#include <QGraphicsItem>
 #include <QVBoxLayout>
 
 GraphicsView::GraphicsView(QWidget* parent)
@@ -32,7 +33,33 @@ QLayout* GraphicsView::overlay_layout()
     return overlay;
 }
 
-void GraphicsView::slot_stop() {}
+void GraphicsView::show_start_page(bool, bool) {}
+
+void GraphicsView::set_ad_text(const QString&) {}
+
+void GraphicsView::slot_frameSizeChanged(QGraphicsItem* item, int width, int height)
+{
+    m_picture = item;
+    emit sg_frameSizeChanged(width, height);
+    fit();
+}
+
+void GraphicsView::fit()
+{
+    if (m_picture && !m_picture->boundingRect().isEmpty())
+        fitInView(m_picture, Qt::KeepAspectRatio);
+}
+
+void GraphicsView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    fit();
+}
+
+void GraphicsView::slot_stop()
+{
+    m_picture = nullptr;
+}
 
 void GraphicsView::slot_start() {}
 

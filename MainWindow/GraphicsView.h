@@ -16,6 +16,8 @@ public:
     void set_splitter_visible(bool visible);
     void set_open_visible(bool visible);
     bool start_page_hidden() const;
+    void show_start_page(bool show, bool loading);
+    void set_ad_text(const QString& json);
     // A new overlay layout, which replaces the view's current one.
     QLayout* overlay_layout();
 
@@ -32,7 +34,15 @@ public slots:
     void slot_stop();
     void slot_start();
     void slot_list_hide(bool hide);
+    // A picture of a new size: fitted in the view, and announced to the window.
+    void slot_frameSizeChanged(QGraphicsItem* item, int width, int height);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+
+    QGraphicsItem* m_picture = nullptr;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "NetObject.h"
+
+struct CourseData;
+
+namespace tree {
+struct ItemData;
+}
+
+// Reads a lesson's meta text through the engine on a worker thread of its own.
+class ReadMetaNet final : public NetObject
+{
+    Q_OBJECT
+
+public:
+    using NetObject::NetObject;
+
+    // `start` is the control bar's number of the start this read belongs to.
+    void start(CourseData* course, tree::ItemData* item, const QString& url, int start);
+    // The start was replaced or stopped: a late answer, or its failure box, is dropped.
+    void abandon() { m_abandoned = true; }
+
+    QString url;
+    CourseData* course = nullptr;
+    tree::ItemData* item = nullptr;
+    int startNumber = 0;
+
+signals:
+    void sg_meta(const QString& meta, quintptr course, quintptr item, const QString& url, int start);
+    void sg_replay();
+
+public slots:
+    void call_back(const QString& meta, const QString& error);
+    void slot_read_failed();
+
+private:
+    static void* get_asy(void* reader);
+    void do_get();
+    void retry();
+
+    bool m_abandoned = false;
+};

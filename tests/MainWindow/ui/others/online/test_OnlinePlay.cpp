@@ -1,0 +1,124 @@
+// Online lessons of the loopback test platform, through the real network module and engine.
+#include "CourseData.h"
+#include "GData.h"
+#include "ItemData.h"
+#include "LibraryTest.h"
+#include "MainWindow.h"
+#include "NetMgr.h"
+#include "PlayCtrlBar.h"
+#include "StudentData.h"
+#include "StudentLogin.h"
+#include "UserData.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace {
+
+// The edition beside the test program names the platform; the module beside it is the real one.
+void writeEdition(const QString& platform)
+{
+    QFile builtIn(":/different/MqPlayer/orvel.xml");
+    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
+    QString edition = QString::fromUtf8(builtIn.readAll());
+    edition.replace("<value>platform/demo-catalogue.json</value>", "<value>" + platform + "</value>");
+    QFile beside(QCoreApplication::applicationDirPath() + "/orvel.xml");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.write(edition.toUtf8());
+}
+
+class OnlinePlay : public LibraryTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("ZR_AUDIO_DEVICE", "null", 1);
+        s_server = new QProcess;
+        s_server->start(ZR_PLATFORM_SERVER, {"--catalogue", ZR_DEMO_CATALOGUE, "--port", "0"});
+        ASSERT_TRUE(s_server->waitForStarted(5000));
+        while (!s_server->canReadLine() && s_server->waitForReadyRead(10000)) {
+        }
+        const QString banner = QString::fromUtf8(s_server->readLine()).trimmed();
+        const auto address = QRegularExpression("^listening on (http://127\\.0\\.0\\.1:\\d+/)$").match(banner);
+        ASSERT_TRUE(address.hasMatch()) << banner.toStdString();
+        writeEdition(address.captured(1));
+        LibraryTest::SetUpTestSuite();
+        QFile::remove(QCoreApplication::applicationDirPath() + "/orvel.xml");
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_server->terminate();
+        if (!s_server->waitForFinished(5000))
+            s_server->kill();
+    }
+
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        auto* login = NetMgr::instance()->create<StudentLogin>();
+        login->start("demo01", "MqDemo#01");
+        ASSERT_TRUE(login->wait_answer(20000));
+        StudentData* student = g_gdata->userData->find_student("demo01");
+        ASSERT_NE(student, nullptr) << boxTexts().join('|').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !student->items.isEmpty(); }, 20000));
+        for (CourseData* course : student->courses) {
+            CourseData* gathered = student->course_data(course->course_id);
+            for (tree::ItemData* file : gathered ? gathered->files : QList<tree::ItemData*>()) {
+                if (!m_lesson && !file->is_picture() && file->download_url.startsWith("http://")) {
+                    m_course = gathered;
+                    m_lesson = file;
+                }
+            }
+        }
+        ASSERT_NE(m_lesson, nullptr);
+    }
+
+    static PlayCtrlBar* bar() { return g_gdata->mainWindow->findChild<PlayCtrlBar*>("playctrlbar"); }
+
+    // Plays the lesson to its start; returns how many requests the start made.
+    int play()
+    {
+        QSignalSpy started(bar(), &PlayCtrlBar::sg_start);
+        const int before = NetMgr::instance()->get_id();
+        bar()->slot_startPlayerAsy(m_lesson->download_url, reinterpret_cast<quintptr>(m_course));
+        EXPECT_TRUE(started.count() == 1 || started.wait(20000)) << boxTexts().join('|').toStdString();
+        return NetMgr::instance()->get_id() - before - 1;
+    }
+
+    CourseData* m_course = nullptr;
+    tree::ItemData* m_lesson = nullptr;
+    static inline QProcess* s_server = nullptr;
+};
+
+} // namespace
+
+TEST_F(OnlinePlay, OneSignedUrlServesTwoPlaysOfALesson)
+{
+    m_lesson->play_url.clear();
+    EXPECT_EQ(play(), 2); // the signed URL and the meta read
+    const QString signedUrl = m_lesson->play_url;
+    EXPECT_TRUE(signedUrl.contains("sig=")) << signedUrl.toStdString();
+    EXPECT_EQ(bar()->current_url(), signedUrl);
+    EXPECT_EQ(play(), 1); // the meta read only
+    EXPECT_EQ(m_lesson->play_url, signedUrl);
+    EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
+    bar()->slot_stopPlayer();
+}
+
+TEST_F(OnlinePlay, RefusedSignatureAnsweredWithRetryRequestsANewOne)
+{
+    m_lesson->play_url = m_lesson->download_url + "?expires=1&sig=forged";
+    QSignalSpy started(bar(), &PlayCtrlBar::sg_start);
+    bar()->slot_startPlayerAsy(m_lesson->download_url, reinterpret_cast<quintptr>(m_course));
+    ASSERT_TRUE(started.wait(20000)) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(boxTexts(), QStringList{"视频文件读取错误(鉴权失败，请重试)"});
+    EXPECT_TRUE(m_lesson->play_url.contains("sig=") && !m_lesson->play_url.contains("forged"));
+    bar()->slot_stopPlayer();
+}
