@@ -354,4 +354,23 @@ bool allEnginesReaped(milliseconds limit)
     return detail::Reaper::waitIdle(limit);
 }
 
+long long stateCount(const Session& s, int state)
+{
+    long long n = 0;
+    for (const StateReport& r : s.states())
+        n += r.state == state;
+    return n;
+}
+
+double meanRms(const std::vector<double>& blocks, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = from; i < to && i < blocks.size(); ++i) {
+        sum += blocks[i];
+        ++n;
+    }
+    return n ? sum / n : 0;
+}
+
 } // namespace zr::test

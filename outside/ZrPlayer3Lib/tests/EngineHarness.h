@@ -163,4 +163,9 @@ private:
 /// Waits until every released engine has been freed by the reaper.
 bool allEnginesReaped(milliseconds limit);
 
+/// How many times the session reported `state`.
+long long stateCount(const Session& s, int state);
+/// The mean of blocks[from, to).
+double meanRms(const std::vector<double>& blocks, std::size_t from, std::size_t to);
+
 } // namespace zr::test

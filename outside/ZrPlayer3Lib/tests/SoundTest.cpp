@@ -7,29 +7,6 @@
 using namespace zr::test;
 using zr::ZrPlayer;
 
-namespace {
-
-long long stateCount(const Session& s, int state)
-{
-    long long n = 0;
-    for (const StateReport& r : s.states())
-        n += r.state == state;
-    return n;
-}
-
-double meanRms(const std::vector<double>& blocks, std::size_t from, std::size_t to)
-{
-    double sum = 0;
-    int n = 0;
-    for (std::size_t i = from; i < to && i < blocks.size(); ++i) {
-        sum += blocks[i];
-        ++n;
-    }
-    return n ? sum / n : 0;
-}
-
-} // namespace
-
 TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
 {
     for (Session::Sound sound : {Session::Sound::None, Session::Sound::Refused}) {

@@ -5,16 +5,13 @@
 #include "ItemData.h"
 #include "LibraryPath.h"
 #include "LibraryTest.h"
+#include "LoopbackPlatform.h"
 #include "NetMgr.h"
 #include "StudentData.h"
 #include "StudentLogin.h"
 #include "TestCatalogue.h"
 #include "UserData.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,43 +21,23 @@ namespace {
 
 using zr::platform::testing::TestCatalogue;
 
-// The edition beside the test program names the platform; the module beside it is the real one.
-void writeEdition(const QString& platform)
-{
-    QFile builtIn(":/different/MqPlayer/orvel.xml");
-    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
-    QString edition = QString::fromUtf8(builtIn.readAll());
-    edition.replace("<value>platform/demo-catalogue.json</value>", "<value>" + platform + "</value>");
-    QFile beside(QCoreApplication::applicationDirPath() + "/orvel.xml");
-    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
-    beside.write(edition.toUtf8());
-}
-
 class PlatformRequests : public LibraryTest
 {
 protected:
     static void SetUpTestSuite()
     {
         s_catalogue = std::make_unique<TestCatalogue>();
-        s_server = new QProcess;
-        s_server->start(ZR_PLATFORM_SERVER, {"--catalogue", QString::fromStdString(s_catalogue->path()), "--port", "0"});
-        ASSERT_TRUE(s_server->waitForStarted(5000));
-        while (!s_server->canReadLine() && s_server->waitForReadyRead(10000)) {
-        }
-        const QString banner = QString::fromUtf8(s_server->readLine()).trimmed();
-        const QRegularExpressionMatch address = QRegularExpression("^listening on (http://127\\.0\\.0\\.1:\\d+/)$").match(banner);
-        ASSERT_TRUE(address.hasMatch()) << banner.toStdString();
-        s_base = address.captured(1);
-        writeEdition(s_base);
+        s_platform = std::make_unique<LoopbackPlatform>(ZR_PLATFORM_SERVER, QString::fromStdString(s_catalogue->path()));
+        s_base = s_platform->address();
+        ASSERT_FALSE(s_base.isEmpty());
+        s_platform->writeEdition();
         LibraryTest::SetUpTestSuite();
-        QFile::remove(QCoreApplication::applicationDirPath() + "/orvel.xml");
+        LoopbackPlatform::removeEdition();
     }
 
     static void TearDownTestSuite()
     {
-        s_server->terminate();
-        if (!s_server->waitForFinished(5000))
-            s_server->kill();
+        s_platform.reset();
         s_catalogue.reset();
     }
 
@@ -79,7 +56,7 @@ protected:
     }
 
     static inline std::unique_ptr<TestCatalogue> s_catalogue;
-    static inline QProcess* s_server = nullptr;
+    static inline std::unique_ptr<LoopbackPlatform> s_platform;
     static inline QString s_base;
 };
 

@@ -3,6 +3,7 @@
 #include "GData.h"
 #include "ItemData.h"
 #include "LibraryTest.h"
+#include "LoopbackPlatform.h"
 #include "MainWindow.h"
 #include "NetMgr.h"
 #include "PlayCtrlBar.h"
@@ -10,28 +11,13 @@
 #include "StudentLogin.h"
 #include "UserData.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
-
-// The edition beside the test program names the platform; the module beside it is the real one.
-void writeEdition(const QString& platform)
-{
-    QFile builtIn(":/different/MqPlayer/orvel.xml");
-    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
-    QString edition = QString::fromUtf8(builtIn.readAll());
-    edition.replace("<value>platform/demo-catalogue.json</value>", "<value>" + platform + "</value>");
-    QFile beside(QCoreApplication::applicationDirPath() + "/orvel.xml");
-    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
-    beside.write(edition.toUtf8());
-}
 
 class OnlinePlay : public LibraryTest
 {
@@ -39,25 +25,14 @@ protected:
     static void SetUpTestSuite()
     {
         setenv("ZR_AUDIO_DEVICE", "null", 1);
-        s_server = new QProcess;
-        s_server->start(ZR_PLATFORM_SERVER, {"--catalogue", ZR_DEMO_CATALOGUE, "--port", "0"});
-        ASSERT_TRUE(s_server->waitForStarted(5000));
-        while (!s_server->canReadLine() && s_server->waitForReadyRead(10000)) {
-        }
-        const QString banner = QString::fromUtf8(s_server->readLine()).trimmed();
-        const auto address = QRegularExpression("^listening on (http://127\\.0\\.0\\.1:\\d+/)$").match(banner);
-        ASSERT_TRUE(address.hasMatch()) << banner.toStdString();
-        writeEdition(address.captured(1));
+        s_platform = std::make_unique<LoopbackPlatform>(ZR_PLATFORM_SERVER, ZR_DEMO_CATALOGUE);
+        ASSERT_FALSE(s_platform->address().isEmpty());
+        s_platform->writeEdition();
         LibraryTest::SetUpTestSuite();
-        QFile::remove(QCoreApplication::applicationDirPath() + "/orvel.xml");
+        LoopbackPlatform::removeEdition();
     }
 
-    static void TearDownTestSuite()
-    {
-        s_server->terminate();
-        if (!s_server->waitForFinished(5000))
-            s_server->kill();
-    }
+    static void TearDownTestSuite() { s_platform.reset(); }
 
     void SetUp() override
     {
@@ -94,7 +69,7 @@ protected:
 
     CourseData* m_course = nullptr;
     tree::ItemData* m_lesson = nullptr;
-    static inline QProcess* s_server = nullptr;
+    static inline std::unique_ptr<LoopbackPlatform> s_platform;
 };
 
 } // namespace
