@@ -192,12 +192,14 @@ void MainWindow::show_cursor(bool show)
         QApplication::setOverrideCursor(Qt::BlankCursor);
 }
 
+// In full screen the title strip comes and goes with the bar.
 void MainWindow::show_controls(bool show)
 {
     show_cursor(show);
     if (fullScreen) {
         shownByMouse = show;
         bar->setVisible(show);
+        titleBar->setVisible(show);
     } else {
         bar->show();
         titleBar->hide();

@@ -1,24 +1,30 @@
 #include "TitleBar.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include "ui_TitleBar.h"
+
+#include "AppData.h"
+#include "Mgr.h"
 
 TitleBar::TitleBar(QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel(this))
+    , ui(new Ui::TitleBar)
 {
-    setObjectName("widget_title");
-    m_title->setObjectName("label_title");
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_title);
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    ui->label_title->setText(g_mgr->appData->app_chinese_name());
+}
+
+TitleBar::~TitleBar()
+{
+    delete ui;
 }
 
 void TitleBar::set_title(const QString& title)
 {
-    m_title->setText(title);
+    ui->label_title->setText(title);
 }
 
 QString TitleBar::title() const
 {
-    return m_title->text();
+    return ui->label_title->text();
 }

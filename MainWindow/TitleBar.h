@@ -2,19 +2,22 @@
 
 #include <QWidget>
 
-class QLabel;
+namespace Ui {
+class TitleBar;
+}
 
-// The title strip at the top of the full-screen overlay.
+// The translucent title strip at the top of the full-screen overlay.
 class TitleBar : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TitleBar(QWidget* parent = nullptr);
+    ~TitleBar() override;
 
     void set_title(const QString& title);
     QString title() const;
 
 private:
-    QLabel* m_title;
+    Ui::TitleBar* ui;
 };

@@ -5,6 +5,9 @@
 #include <QMap>
 #include <QObject>
 
+class GetCourse;
+class TreeWidget;
+
 // The registry of platform requests. Each request takes the next id of the run and stays
 // registered, and alive, until slot_result is given its id. GUI thread only.
 class NetMgr final : public QObject
@@ -24,6 +27,9 @@ public:
         m_requests.insert(id, request);
         return request;
     }
+
+    // Fetches the platform's category tree into `tree`.
+    GetCourse* get_course(TreeWidget* tree);
 
 public slots:
     int get_id();

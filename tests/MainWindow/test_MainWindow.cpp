@@ -138,6 +138,8 @@ TEST_F(MainWindowTest, FullScreenHidesTheListAndLeavingRestoresTheFrame)
 
 TEST_F(MainWindowTest, RestingMouseHidesControlsInFullScreenUntilItMoves)
 {
+    // The controls stay while the start page shows, so this is the view of a lesson that plays.
+    view()->show_start_page(false, false);
     switchWindow();
     ASSERT_TRUE(QTest::qWaitFor([] { return !bar()->isVisible(); }, 7000));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -151,6 +153,7 @@ TEST_F(MainWindowTest, RestingMouseHidesControlsInFullScreenUntilItMoves)
 
     switchWindow();
     s_window->slot_hide_list(false);
+    view()->slot_stop();
 }
 
 TEST_F(MainWindowTest, TitleStripNeverShowsTheQueryOfAnOnlineLesson)

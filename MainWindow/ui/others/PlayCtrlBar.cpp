@@ -1,6 +1,7 @@
 #include "PlayCtrlBar.h"
 
 #include "AdGraphicsItem.h"
+#include "AppData.h"
 #include "CourseData.h"
 #include "GetSignedUrl.h"
 #include "GraphicsTextItem.h"
@@ -16,14 +17,15 @@
 #include "ZrParser.h"
 #include "ZrPlayer.h"
 #include "playctrlbar_player.h"
+#include "ui_PlayCtrlBar.h"
 
 #include <QDebug>
 #include <QEnterEvent>
 #include <QGraphicsScene>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -43,22 +45,47 @@ bool isOnline(const QString& url)
     return url.startsWith("http://", Qt::CaseInsensitive) || url.startsWith("https://", Qt::CaseInsensitive);
 }
 
+// Speed steps of 10 from 0.8x to 2.0x.
+constexpr int kSlowestSpeed = -20;
+constexpr int kFastestSpeed = 100;
+constexpr int kSpeedStep = 10;
+constexpr int kSeekStepSeconds = 10;
+
 } // namespace
 
 PlayCtrlBar::PlayCtrlBar(QWidget* parent)
     : QWidget(parent)
-    , m_time(new QLabel("00:00/00:00", this))
+    , ui(new Ui_PlayCtrlBar)
 {
-    m_time->setObjectName("label_time");
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_time);
-    layout->addStretch(1);
-    setFixedHeight(80);
+    ui->setupUi(this);
+    init_ui();
+    const QString version = g_mgr->appData->version();
+    ui->label_test->setText(g_mgr->externalConfig() ? tr("测试%1").arg(version) : tr("v%1").arg(version));
+    ui->toolButton_open->hide();
 }
 
 PlayCtrlBar::~PlayCtrlBar()
 {
     slot_stopPlayer();
+    delete ui;
+}
+
+// The segment loop keeps its slots but has no visible control.
+void PlayCtrlBar::init_ui()
+{
+    m_mouseInside = false;
+    slot_refresh_ui(0);
+    setFixedHeight(80);
+    ui->pushButton_play->setCheckable(true);
+    ui->pushButton_full->setCheckable(true);
+    ui->toolButton_shot->show();
+    ui->toolButton_start->setCheckable(true);
+    ui->toolButton_end->setCheckable(true);
+    connect(ui->toolButton_start, &QToolButton::toggled, ui->horizontalSlider_seek, &JXSliderSeekPos::slot_setStart);
+    connect(ui->toolButton_end, &QToolButton::toggled, ui->horizontalSlider_seek, &JXSliderSeekPos::slot_setEnd);
+    ui->label_start_end->hide();
+    ui->toolButton_start->hide();
+    ui->toolButton_end->hide();
 }
 
 void PlayCtrlBar::set_view(MainWindow* window, GraphicsView* view, QGraphicsScene* scene)
@@ -92,6 +119,7 @@ void PlayCtrlBar::destroy_player()
         return;
     zr::ZrPlayer* released = m_player;
     m_player = nullptr;
+    ui->horizontalSlider_seek->set_player(nullptr);
     zr::ZrPlayer::destroyLater(released);
     delete m_session;
     m_session = nullptr;
@@ -225,6 +253,7 @@ void PlayCtrlBar::slot_startPlayerEx(const QString& url)
     }
     m_session = new EngineSession{this, m_startNumber};
     m_player->play_old(engineUrl.toStdString(), make_ctrl_func(), resume_start_us(url), true);
+    ui->horizontalSlider_seek->set_player(m_player);
     m_mainWindow->set_title(url);
     m_currentUrl = url;
     slot_refresh_ui(1);
@@ -272,8 +301,9 @@ void PlayCtrlBar::slot_progress(qint64 position, qint64 duration, int start)
 {
     if (!is_current(start))
         return;
+    ui->horizontalSlider_seek->set_progress(position, duration);
+    ui->label_time->setText(QString("%1/%2").arg(format_play_time(int(position)), format_play_time(int(duration))));
     save_play_time(m_currentUrl, int(position), int(duration));
-    m_time->setText(QString("%1/%2").arg(format_play_time(int(position)), format_play_time(int(duration))));
 }
 
 void PlayCtrlBar::slot_msgBox(const QString& text)
@@ -284,8 +314,39 @@ void PlayCtrlBar::slot_msgBox(const QString& text)
 void PlayCtrlBar::slot_refresh_ui(Statu_Play state)
 {
     m_state = state;
+    if (state < 0 || state > 2)
+        return;
+    const bool active = state != 0;
+    ui->toolButton_stop->setEnabled(active);
+    ui->toolButton_seek_next->setEnabled(active);
+    ui->toolButton_seek_pre->setEnabled(active);
+    ui->pushButton_play->setChecked(state == 1);
+    if (state == 1) {
+        ui->horizontalSlider_seek->setValue(0);
+        if (m_player)
+            m_player->speed(m_speed);
+    }
     if (state == 0)
         emit sg_stop();
+}
+
+void PlayCtrlBar::toggle_pause()
+{
+    if (!m_player)
+        return;
+    if (m_player->isPaused()) {
+        m_player->resume();
+        slot_refresh_ui(1);
+    } else {
+        m_player->pause();
+        slot_refresh_ui(2);
+    }
+}
+
+void PlayCtrlBar::seek_step(bool back)
+{
+    if (m_player)
+        m_player->seekIncrement(back ? -kSeekStepSeconds : kSeekStepSeconds);
 }
 
 void PlayCtrlBar::delay_textMark()
@@ -305,9 +366,132 @@ void PlayCtrlBar::slot_textMark(const QString& text, int mode)
     m_caption->show_mark(text, mode);
 }
 
-void PlayCtrlBar::slot_mode(int) {}
+void PlayCtrlBar::slot_mode(int mode)
+{
+    if (mode == 0 || mode == 1)
+        ui->toolButton_mode->setChecked(mode == 1);
+}
 
-void PlayCtrlBar::slot_fullscreen_change() {}
+void PlayCtrlBar::slot_fullscreen_change()
+{
+    on_pushButton_full_clicked(!ui->pushButton_full->isChecked());
+}
+
+// The button checks itself on a click; with nothing to play or pause it shows the state again.
+void PlayCtrlBar::on_pushButton_play_clicked()
+{
+    if (m_currentUrl.isEmpty())
+        ui->pushButton_play->setChecked(m_state == 1);
+    else if (m_state != 0)
+        toggle_pause();
+    else
+        slot_startPlayer(m_currentUrl);
+}
+
+// The next start of this lesson begins at its beginning.
+void PlayCtrlBar::on_toolButton_stop_clicked()
+{
+    ui->horizontalSlider_seek->slot_doSeek(0, false);
+    slot_stopPlayer();
+    save_play_time(m_currentUrl, 0, 0);
+    ui->horizontalSlider_seek->setValue(0);
+}
+
+void PlayCtrlBar::on_toolButton_seek_pre_clicked()
+{
+    emit sg_play_next(false);
+}
+
+void PlayCtrlBar::on_toolButton_seek_next_clicked()
+{
+    emit sg_play_next(true);
+}
+
+// The engine's volume and mute are process-wide, so a choice made while nothing plays holds for
+// the next player too.
+void PlayCtrlBar::on_toolButton_silence_clicked(bool checked)
+{
+    if (m_player)
+        m_player->muteSound(checked, 100);
+    else
+        zr::ZrPlayer::S_muteSound(checked);
+}
+
+void PlayCtrlBar::on_horizontalSlider_volume_valueChanged(int value)
+{
+    if (m_player)
+        m_player->setVolume(value, 100);
+    else
+        zr::ZrPlayer::S_setVolume(value);
+}
+
+void PlayCtrlBar::on_toolButton_fast_clicked()
+{
+    m_speed = std::min(m_speed + kSpeedStep, kFastestSpeed);
+    apply_speed();
+}
+
+void PlayCtrlBar::on_toolButton_slow_clicked()
+{
+    m_speed = std::max(m_speed - kSpeedStep, kSlowestSpeed);
+    apply_speed();
+}
+
+// Without a player the step waits for the next start, which applies it.
+void PlayCtrlBar::apply_speed()
+{
+    if (m_player)
+        m_player->speed(m_speed);
+    const QString rate = QString("%1x").arg(QString::asprintf("%0.1f", 1 + m_speed / 100.0));
+    ui->label_speed_left->setText(rate);
+    ui->label_speed_right->setText(rate);
+}
+
+void PlayCtrlBar::on_toolButton_mode_toggled(bool checked)
+{
+    emit sg_mode(checked ? 1 : 0);
+}
+
+void PlayCtrlBar::on_pushButton_full_clicked(bool checked)
+{
+    ui->pushButton_full->setChecked(checked);
+    m_mainWindow->post_switch_window();
+}
+
+void PlayCtrlBar::on_toolButton_shot_clicked()
+{
+    emit sg_shot();
+}
+
+// The main window still receives every event.
+bool PlayCtrlBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mainWindow && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        handle_key(static_cast<const QKeyEvent*>(event));
+    return false;
+}
+
+void PlayCtrlBar::handle_key(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->type() == QEvent::KeyRelease) {
+        if (key == Qt::Key_Left || key == Qt::Key_Right)
+            seek_step(key == Qt::Key_Left);
+        return;
+    }
+    if (key == Qt::Key_Escape && m_mainWindow->is_full_screen())
+        on_pushButton_full_clicked(false);
+    else if (key == Qt::Key_Return && event->modifiers().testFlag(Qt::ControlModifier))
+        on_pushButton_full_clicked(!m_mainWindow->is_full_screen());
+    else if (key == Qt::Key_Space)
+        toggle_pause();
+}
+
+// A press on the bar's background stays here, away from the video view beneath it in full screen.
+void PlayCtrlBar::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void PlayCtrlBar::enterEvent(QEnterEvent* event)
 {

@@ -10,8 +10,8 @@ class GraphicsTextItem;
 class GraphicsView;
 class MainWindow;
 class QGraphicsScene;
-class QLabel;
 class ReadMetaNet;
+class Ui_PlayCtrlBar;
 struct CourseData;
 
 namespace zr {
@@ -24,6 +24,7 @@ using Statu_Play = int;
 // The bar of playback controls below the video. It owns the engine player of the current play.
 // Every start takes a number; whatever arrives later for an older number (a meta read, an
 // advertisement's end, a signed URL, an engine report) is dropped.
+// Installed as event filter on the main window, it also serves the playback keys.
 class PlayCtrlBar : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
     bool mouse_inside() const { return m_mouseInside; }
     Statu_Play state() const { return m_state; }
     QString current_url() const { return m_currentUrl; }
+    void toggle_pause();
+    void seek_step(bool back);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     zr::CtrlFunc make_ctrl_func();
     void destroy_player();
@@ -83,15 +87,35 @@ private slots:
     void delay_textMark();
     void slot_textMark(const QString& text, int mode);
 
+protected slots:
+    void on_toolButton_stop_clicked();
+    void on_toolButton_seek_pre_clicked();
+    void on_toolButton_seek_next_clicked();
+    void on_toolButton_silence_clicked(bool checked);
+    void on_horizontalSlider_volume_valueChanged(int value);
+
+private slots:
+    void on_toolButton_fast_clicked();
+    void on_toolButton_slow_clicked();
+    void on_toolButton_mode_toggled(bool checked);
+    void on_pushButton_play_clicked();
+    void on_pushButton_full_clicked(bool checked);
+    void on_toolButton_shot_clicked();
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    void init_ui();
+    void handle_key(const QKeyEvent* event);
+    void apply_speed();
     void stop();
     bool is_current(int start) const { return start == m_startNumber; }
     QString signed_play_url(const QString& url, CourseData* course, int start);
 
+    Ui_PlayCtrlBar* ui;
     zr::ZrPlayer* m_player = nullptr;
     EngineSession* m_session = nullptr;
     MainWindow* m_mainWindow = nullptr;
@@ -100,10 +124,10 @@ private:
     GraphicsTextItem* m_caption = nullptr;
     AdGraphicsItem* m_adItem = nullptr;
     ReadMetaNet* m_metaReader = nullptr;
-    QLabel* m_time = nullptr;
     bool m_mouseInside = false;
     QString m_currentUrl;
     Statu_Play m_state = 0;
+    int m_speed = 0;
     QString m_markText;
     QString m_adText;
     int m_markMode = 0;

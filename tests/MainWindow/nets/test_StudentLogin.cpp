@@ -219,6 +219,8 @@ TEST_F(Login, ErrorRepliesAddNoAccount)
 
 TEST_F(Login, ASecondLoginReplacesTheAccountKeepsItsTreeAndReportsAnUpdate)
 {
+    // The list panel would rebuild the stand-in tree; only the account list is under test.
+    QObject::disconnect(g_gdata->userData, &UserData::sg_student, nullptr, nullptr);
     login("twice", accountReply("twice"));
     StudentData* old = g_gdata->userData->find_student("twice");
     ASSERT_NE(old, nullptr);

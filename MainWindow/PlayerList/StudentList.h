@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QListWidget>
+
+class StudentData;
+class StudentItemForm;
+
+// The accounts, one row each, saved in the settings with their passwords protected. The list
+// does not own the records.
+class StudentList final : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StudentList(QWidget* parent = nullptr);
+
+    // Adds or updates the row of an account: after a login, or for a saved one.
+    void add_student(StudentData* account);
+    void save_accounts();
+
+signals:
+    void sg_student(const QString& user_name, bool update);
+
+public slots:
+    void slot_add_item(StudentItemForm* row);
+    void slot_itemClicked(QListWidgetItem* item);
+    void slot_delay_login();
+    void slot_delete(QListWidgetItem* item);
+
+private:
+    void make_current(StudentItemForm* row);
+    void row_for(StudentData* account, StudentItemForm* reused);
+
+    StudentItemForm* m_current = nullptr;
+    QList<StudentData*> m_accounts;
+};

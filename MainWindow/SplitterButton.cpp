@@ -1,0 +1,7 @@
+#include "SplitterButton.h"
+
+SplitterButton::SplitterButton()
+{
+    setObjectName("toolButton_Split");
+    setText(tr("展开"));
+}

@@ -1,0 +1,57 @@
+#include "GetCourse.h"
+
+#include "INet.h"
+#include "ItemReader.h"
+#include "JsonFields.h"
+#include "TreeWidget.h"
+
+#include <QDebug>
+
+GetCourse::GetCourse(int id, TreeWidget* tree)
+    : NetObject(id)
+    , tree(tree)
+{
+}
+
+void GetCourse::start()
+{
+    start_call([](share::INet& net, std::string& out) { return net.GetCourse(out); });
+}
+
+std::string GetCourse::request_json() const
+{
+    return {};
+}
+
+void GetCourse::build_tree(const Json::Value& node, int level)
+{
+    const Json::Value& myself = JsonFields::member(node, "myself");
+    if (myself.isObject())
+        items.append(ItemReader::folder(myself, level, ItemReader::FilePath));
+    const Json::Value& children = JsonFields::member(node, "children");
+    if (children.isArray()) {
+        for (const Json::Value& child : children)
+            build_tree(child, level + 1);
+    }
+}
+
+void GetCourse::call_back(const QString& reply, const QString& error)
+{
+    qDebug() << reply;
+    show_error(error.isEmpty() ? take_reply(reply) : error);
+}
+
+QString GetCourse::take_reply(const QString& reply)
+{
+    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
+    if (!root)
+        return reply;
+    const Json::Value& categories = JsonFields::member(*root, "course_tree");
+    if (categories.isArray()) {
+        for (const Json::Value& node : categories)
+            build_tree(node, 0);
+    }
+    tree->set_items(items, QString());
+    emit sg_finished(id);
+    return {};
+}

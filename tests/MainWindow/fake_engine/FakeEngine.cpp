@@ -1,0 +1,170 @@
+#include "FakeEngine.h"
+
+#include "ZrParser.h"
+#include "ZrPlayer.h"
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+struct Record
+{
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    zr::CtrlFunc table;
+    bool played = false;
+    bool muted = false;
+    std::map<const zr::ZrPlayer*, bool> paused;
+};
+
+Record& record()
+{
+    static Record instance;
+    return instance;
+}
+
+void note(const std::string& call)
+{
+    std::lock_guard<std::mutex> lock(record().mutex);
+    record().calls.push_back(call);
+}
+
+std::string args(long long a, long long b)
+{
+    return "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+}
+
+std::string arg(long long a)
+{
+    return "(" + std::to_string(a) + ")";
+}
+
+} // namespace
+
+namespace FakeEngine {
+
+std::vector<std::string> calls()
+{
+    std::lock_guard<std::mutex> lock(record().mutex);
+    return record().calls;
+}
+
+void clear()
+{
+    std::lock_guard<std::mutex> lock(record().mutex);
+    record().calls.clear();
+}
+
+zr::CtrlFunc* last_table()
+{
+    return record().played ? &record().table : nullptr;
+}
+
+void set_muted(bool muted)
+{
+    record().muted = muted;
+}
+
+} // namespace FakeEngine
+
+namespace zr {
+
+// Meta reads run on the meta reader's thread; a URL naming "unplayable" is refused.
+std::string ZrParser::read_meta_ex(const char* url)
+{
+    if (std::string(url).find("unplayable") != std::string::npos)
+        throw std::runtime_error("refused");
+    return R"({"duration":3000})";
+}
+
+std::string ZrParser::read_meta(const char* url)
+{
+    try {
+        return read_meta_ex(url);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+ZrPlayer::ZrPlayer() = default;
+ZrPlayer::~ZrPlayer() = default;
+
+void ZrPlayer::play_old(const std::string& url, CtrlFunc table, long long start, bool)
+{
+    note("play_old(" + url + "," + std::to_string(start) + ")");
+    record().table = table;
+    record().played = true;
+}
+
+void ZrPlayer::destroyLater(ZrPlayer* player)
+{
+    if (!player)
+        return;
+    note("destroyLater()");
+    record().paused.erase(player);
+    delete player;
+}
+
+void ZrPlayer::pause()
+{
+    note("pause()");
+    record().paused[this] = true;
+}
+
+void ZrPlayer::resume()
+{
+    note("resume()");
+    record().paused[this] = false;
+}
+
+bool ZrPlayer::isPaused() const
+{
+    const auto found = record().paused.find(this);
+    return found != record().paused.end() && found->second;
+}
+
+void ZrPlayer::seek(int value, int maximum)
+{
+    note("seek" + args(value, maximum));
+}
+
+void ZrPlayer::seekIncrement(int step)
+{
+    note("seekIncrement" + arg(step));
+}
+
+void ZrPlayer::speed(int v)
+{
+    note("speed" + arg(v));
+}
+
+void ZrPlayer::setVolume(int value, int maximum)
+{
+    note("setVolume" + args(value, maximum));
+}
+
+void ZrPlayer::S_setVolume(int value)
+{
+    note("S_setVolume" + arg(value));
+}
+
+void ZrPlayer::muteSound(bool on, int unused)
+{
+    note("muteSound" + args(on, unused));
+    record().muted = on;
+}
+
+void ZrPlayer::S_muteSound(bool on)
+{
+    note("S_muteSound" + arg(on));
+    record().muted = on;
+}
+
+bool ZrPlayer::isMutedSound() const
+{
+    return record().muted;
+}
+
+} // namespace zr

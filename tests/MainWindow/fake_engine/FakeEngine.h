@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CtrlFunc.h"
+
+#include <string>
+#include <vector>
+
+// A stand-in for the playback engine that records what the program asks of it. Tests link it in
+// place of the real engine; it plays nothing, and reports reach the program only when a test
+// sends them through the table of the last play.
+namespace FakeEngine {
+
+// Every call since the last clear, such as "seek(5000,10000)"; queries are left out.
+std::vector<std::string> calls();
+void clear();
+// The engine's copy of the table of the last play_old; null before the first.
+zr::CtrlFunc* last_table();
+// The process-wide mute, as isMutedSound reports it.
+void set_muted(bool muted);
+
+} // namespace FakeEngine
