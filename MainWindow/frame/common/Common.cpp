@@ -189,9 +189,8 @@ bool Common::makePath(const QString& path) const
 
 bool Common::removeFile(const QString& path)
 {
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return true;
-    return removeLinkOrFile(QFileInfo(path));
+    const QFileInfo file(path);
+    return (!file.exists() && !file.isSymLink()) || removeLinkOrFile(file);
 }
 
 // Links are moved or copied as links, never followed.
