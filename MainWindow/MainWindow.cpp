@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "AppData.h"
+#include "Common.h"
 #include "Config.h"
 #include "DialogAbout.h"
 #include "GData.h"
@@ -30,26 +31,29 @@
 
 namespace {
 
-// The frame of a dialog: resizable, with neither maximise, minimise nor menu button, modal.
-zr::SkinWidget* dialogFrame(QWidget* content)
+// A dialog's frame: resizable, with neither maximise, minimise nor menu button, modal.
+void decorateDialogFrame(zr::SkinWidget* frame)
 {
-    zr::SkinWidget* frame = g_mgr->createSkinForm(content, false, false);
     frame->setResizable(true);
     frame->setMaxVisible(false);
     frame->setMinVisible(false);
     frame->setOtherVisible(false);
     frame->setWindowModality(Qt::ApplicationModal);
+}
+
+zr::SkinWidget* dialogFrame(QWidget* content)
+{
+    zr::SkinWidget* frame = g_mgr->createSkinForm(content, false, false);
+    decorateDialogFrame(frame);
     return frame;
 }
 
 // A signed URL is a credential: the title shows an online lesson without its query.
 QString displayedTitle(const QString& pathOrUrl)
 {
-    const QUrl url(pathOrUrl);
-    const QString scheme = url.scheme().toLower();
-    if (scheme != "http" && scheme != "https")
+    if (!zr::Common::isOnlineUrl(pathOrUrl))
         return pathOrUrl;
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    return QUrl(pathOrUrl).toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
 }
 
 } // namespace
@@ -322,11 +326,7 @@ void MainWindow::slot_show_about()
         frame = dialogFrame(dialog);
     }
     frame->setMinimumSize(690, 470);
-    frame->setResizable(true);
-    frame->setMaxVisible(false);
-    frame->setMinVisible(false);
-    frame->setOtherVisible(false);
-    frame->setWindowModality(Qt::ApplicationModal);
+    decorateDialogFrame(frame);
     dialog->hide();
     dialog->show();
 }

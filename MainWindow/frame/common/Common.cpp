@@ -463,4 +463,9 @@ bool Common::lessIgnoreCase(const QString& first, const QString& second)
     return first.toLower() < second.toLower();
 }
 
+bool Common::isOnlineUrl(const QString& url)
+{
+    return url.startsWith("http://", Qt::CaseInsensitive) || url.startsWith("https://", Qt::CaseInsensitive);
+}
+
 } // namespace zr

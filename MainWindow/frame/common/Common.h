@@ -67,6 +67,9 @@ public:
     static QStringList regKeys(const QString& application);
 
     static bool lessIgnoreCase(const QString& first, const QString& second);
+
+    // An online address begins with http:// or https:// in any letter case.
+    static bool isOnlineUrl(const QString& url);
 };
 
 } // namespace zr

@@ -58,10 +58,8 @@ bool Tools::runLaunchTarget(const QStringList& arguments)
 
 bool Tools::shellOpen(const QString& pathOrUrl)
 {
-    const QUrl url(pathOrUrl);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == "http" || scheme == "https")
-        return QDesktopServices::openUrl(url);
+    if (Common::isOnlineUrl(pathOrUrl))
+        return QDesktopServices::openUrl(QUrl(pathOrUrl));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(pathOrUrl));
 }
 

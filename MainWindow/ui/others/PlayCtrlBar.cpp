@@ -2,6 +2,7 @@
 
 #include "AdGraphicsItem.h"
 #include "AppData.h"
+#include "Common.h"
 #include "CourseData.h"
 #include "GetSignedUrl.h"
 #include "GraphicsTextItem.h"
@@ -38,11 +39,6 @@ CourseData* courseOf(quintptr course)
 tree::ItemData* itemOf(quintptr item)
 {
     return reinterpret_cast<tree::ItemData*>(item);
-}
-
-bool isOnline(const QString& url)
-{
-    return url.startsWith("http://", Qt::CaseInsensitive) || url.startsWith("https://", Qt::CaseInsensitive);
 }
 
 // Speed steps of 10 from 0.8x to 2.0x.
@@ -161,7 +157,7 @@ void PlayCtrlBar::slot_startPlayerAsy(const QString& url, quintptr course)
         zr::MessageBox::information(this, tr("提示"), tr("未查询到对应加密视频！"), {tr("确定")});
         return;
     }
-    if (!isOnline(url))
+    if (!zr::Common::isOnlineUrl(url))
         item->play_url = url;
     if (item->play_url.isEmpty())
         item->play_url = signed_play_url(url, lessonCourse, start);

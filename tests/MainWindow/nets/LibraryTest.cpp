@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "GData.h"
+#include "LoopbackPlatform.h"
 #include "MainWindow.h"
 #include "Mgr.h"
 #include "TestEnvironment.h"
@@ -25,6 +26,13 @@ void LibraryTest::SetUpTestSuite()
     g_gdata->set_main_window(new MainWindow(nullptr));
     // The settings page reads its folder a moment after it is built.
     ASSERT_TRUE(QTest::qWaitFor([] { return g_gdata->download_dir() == downloadDir(); }, 5000));
+}
+
+void LibraryTest::SetUpTestSuiteOn(const LoopbackPlatform& platform)
+{
+    platform.writeEdition();
+    SetUpTestSuite();
+    LoopbackPlatform::removeEdition();
 }
 
 void LibraryTest::SetUp()

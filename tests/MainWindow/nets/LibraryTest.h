@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+class LoopbackPlatform;
 class StudentData;
 
 // The program's objects that the library needs, built once as main builds them (the module
@@ -16,6 +17,8 @@ class LibraryTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite();
+    // The same objects, with an edition whose service address is the platform's.
+    static void SetUpTestSuiteOn(const LoopbackPlatform& platform);
     void SetUp() override;
     void TearDown() override;
 

@@ -49,9 +49,7 @@ protected:
         s_catalogue = std::make_unique<TestCatalogue>();
         s_platform = std::make_unique<LoopbackPlatform>(ZR_PLATFORM_SERVER, QString::fromStdString(s_catalogue->path()));
         ASSERT_FALSE(s_platform->address().isEmpty());
-        s_platform->writeEdition();
-        LibraryTest::SetUpTestSuite();
-        LoopbackPlatform::removeEdition();
+        SetUpTestSuiteOn(*s_platform);
     }
 
     static void TearDownTestSuite()

@@ -30,9 +30,7 @@ protected:
         s_platform = std::make_unique<LoopbackPlatform>(ZR_PLATFORM_SERVER, QString::fromStdString(s_catalogue->path()));
         s_base = s_platform->address();
         ASSERT_FALSE(s_base.isEmpty());
-        s_platform->writeEdition();
-        LibraryTest::SetUpTestSuite();
-        LoopbackPlatform::removeEdition();
+        SetUpTestSuiteOn(*s_platform);
     }
 
     static void TearDownTestSuite()

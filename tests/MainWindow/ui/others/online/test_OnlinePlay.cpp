@@ -27,9 +27,7 @@ protected:
         setenv("ZR_AUDIO_DEVICE", "null", 1);
         s_platform = std::make_unique<LoopbackPlatform>(ZR_PLATFORM_SERVER, ZR_DEMO_CATALOGUE);
         ASSERT_FALSE(s_platform->address().isEmpty());
-        s_platform->writeEdition();
-        LibraryTest::SetUpTestSuite();
-        LoopbackPlatform::removeEdition();
+        SetUpTestSuiteOn(*s_platform);
     }
 
     static void TearDownTestSuite() { s_platform.reset(); }
