@@ -19,17 +19,23 @@ function(zr_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# zr_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [LAUNCHER ...])
+# A test program whose tests passed but some skipped ends with this code, which ctest shows as
+# skipped (the test mains of tests/support return it).
+set(ZR_TEST_SKIPPED_CODE 77)
+
+# zr_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [LAUNCHER ...]
+#              [ARGS ...])
 # One test program, registered with ctest under its name. Widget tests run offscreen; a
-# LAUNCHER (such as xvfb-run) runs the program inside it.
+# LAUNCHER (such as xvfb-run) runs the program inside it; ARGS go to the program.
 function(zr_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   zr_strict_warnings(${T_NAME})
-  add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}>)
+  add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS "${T_LABELS}"
+    SKIP_RETURN_CODE ${ZR_TEST_SKIPPED_CODE}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
   foreach(label IN LISTS T_LABELS)
     if(NOT TARGET ${label}_tests)

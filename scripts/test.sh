@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# The install script puts a keyring daemon in place, so the Secret Service tests fail instead of
+# skipping when they cannot reach one.
+export ZR_REQUIRE_SECRET_SERVICE=1
 
 ./scripts/build.sh build
 ctest --test-dir build --output-on-failure --parallel "$jobs"

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestOutcome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,5 +61,5 @@ int main(int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     if (g_ownsRoot)
         QDir(TestEnvironment::root()).removeRecursively();
-    return result;
+    return TestOutcome::exitCode(result);
 }

@@ -106,15 +106,10 @@ protected:
     static inline std::unique_ptr<LoopbackPlatform> s_platform;
 };
 
-#define ONLY_BEFORE_RESTART() \
-    if (restarted())          \
-    GTEST_SKIP() << "runs before the restart"
-
 } // namespace
 
 TEST_F(AccountsWindow, FirstStartShowsTheEmptyPageAndAddingAnAccountShowsItsCategoryTree)
 {
-    ONLY_BEFORE_RESTART();
     auto* pages = accounts()->findChild<QStackedWidget*>("stackedWidget");
     accounts()->update_page();
     EXPECT_EQ(pages->currentIndex(), 0);
@@ -138,7 +133,6 @@ TEST_F(AccountsWindow, FirstStartShowsTheEmptyPageAndAddingAnAccountShowsItsCate
 
 TEST_F(AccountsWindow, WrongPasswordShowsThePlatformsTextAndAddsNothing)
 {
-    ONLY_BEFORE_RESTART();
     add(TestCatalogue::bob.userName, "not-the-password");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, 20000));
     EXPECT_EQ(boxTexts(), QStringList{"用户名或密码错误，请重新输入。"});
@@ -148,7 +142,6 @@ TEST_F(AccountsWindow, WrongPasswordShowsThePlatformsTextAndAddsNothing)
 
 TEST_F(AccountsWindow, BlankPasswordShowsTheBoxAndStartsNoLogin)
 {
-    ONLY_BEFORE_RESTART();
     add(TestCatalogue::bob.userName, "   ");
     EXPECT_EQ(boxTexts(), QStringList{"帐号和密码不能为空!"});
     EXPECT_EQ(m_boxes[0].buttons, QStringList{"确定"});
@@ -160,7 +153,6 @@ TEST_F(AccountsWindow, BlankPasswordShowsTheBoxAndStartsNoLogin)
 
 TEST_F(AccountsWindow, ClickingACourseOpensItsCoursePage)
 {
-    ONLY_BEFORE_RESTART();
     auto* tree = qobject_cast<TreeWidget*>(shownCategoryPage());
     ASSERT_NE(tree, nullptr);
     QSignalSpy opened(panel()->findChild<CategoryListForm*>(), &CategoryListForm::sg_showCourse);
@@ -181,7 +173,6 @@ TEST_F(AccountsWindow, ClickingACourseOpensItsCoursePage)
 
 TEST_F(AccountsWindow, RefreshLogsTheAccountInAgainAndRebuildsItsTree)
 {
-    ONLY_BEFORE_RESTART();
     auto* before = qobject_cast<TreeWidget*>(shownCategoryPage());
     ASSERT_NE(before, nullptr);
     QSignalSpy rebuilt(accounts(), &StudentForm::sg_student);
@@ -199,7 +190,6 @@ TEST_F(AccountsWindow, RefreshLogsTheAccountInAgainAndRebuildsItsTree)
 
 TEST_F(AccountsWindow, SettingsFileHoldsTheAccountsButNoPasswordInClear)
 {
-    ONLY_BEFORE_RESTART();
     const auto& bob = TestCatalogue::bob;
     addAndWait(bob.userName, bob.password);
     ASSERT_EQ(rows()->count(), 2);
@@ -220,7 +210,6 @@ TEST_F(AccountsWindow, SettingsFileHoldsTheAccountsButNoPasswordInClear)
 
 TEST_F(AccountsWindow, RestartRestoresTheSavedAccountsAndLogsTheCurrentOneIn)
 {
-    ONLY_BEFORE_RESTART();
     g_mgr->config->sync();
     QProcess again;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -257,7 +246,6 @@ TEST_F(AccountsWindow, AfterRestartSavedRowsComeBackAndOnlyTheCurrentAccountLogs
 
 TEST_F(AccountsWindow, DeletingAnAccountRemovesItsRowItsSavedEntryAndItsSecret)
 {
-    ONLY_BEFORE_RESTART();
     const auto& alice = TestCatalogue::alice;
     ASSERT_EQ(rows()->count(), 2);
     const QStringList before = g_mgr->config->value("student_list").toStringList();
