@@ -241,8 +241,9 @@ TEST_F(AudioOutputTest, PulledSamplesReachTheDeviceExactlyAndInOrder)
 TEST_F(AudioOutputTest, OnlyStartZeroStartsAndOnlyOnePullThread)
 {
     ASSERT_EQ(openOn("null"), 0);
+    const int threadsBefore = threadCount();
     audio.start(1);
-    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(threadCount(), threadsBefore) << "start(1) started a pull thread";
     EXPECT_EQ(engine.pulls(), 0);
 
     audio.start(0);
