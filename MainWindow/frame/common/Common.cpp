@@ -158,7 +158,7 @@ QString Common::userDataFolder(const QString& name)
 {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + name;
-    // A folder left readable by others from an earlier run is closed too.
+    // A folder that already exists with wider rights is closed too.
     if (QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;

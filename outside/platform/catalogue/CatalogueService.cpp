@@ -37,12 +37,10 @@ bool isPicture(const Json::Value& file)
 // login takes as long whether the name exists or not.
 PasswordRecord unknownNameRecord(const std::vector<Account>& accounts)
 {
-    PasswordRecord record{"no such user", 100'000, std::string(32, '\0')};
-    if (!accounts.empty())
-        record.iterations = std::max_element(accounts.begin(), accounts.end(), [](const Account& a, const Account& b) {
-                                return a.password.iterations < b.password.iterations;
-                            })->password.iterations;
-    return record;
+    unsigned iterations = 0;
+    for (const Account& account : accounts)
+        iterations = std::max(iterations, account.password.iterations);
+    return {"no such user", iterations > 0 ? iterations : 100'000, std::string(32, '\0')};
 }
 
 // The ids a request carries must be the token's own: one account never reads another's data.
