@@ -158,7 +158,8 @@ QString Common::userDataFolder(const QString& name)
 {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + name;
-    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+    // A folder that already exists with wider rights is closed too.
+    if (QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
 }
@@ -193,9 +194,14 @@ bool Common::removeFile(const QString& path)
     return (!file.exists() && !file.isSymLink()) || removeLinkOrFile(file);
 }
 
-// Links are moved or copied as links, never followed.
-bool Common::copyTree(const QString& source, const QString& target, bool move)
+// A source or target that is itself a link is refused, since the walk would read or write
+// behind it.
+bool Common::copyTree(const QString& givenSource, const QString& givenTarget, bool move)
 {
+    const QString source = QDir::cleanPath(givenSource);
+    const QString target = QDir::cleanPath(givenTarget);
+    if (QFileInfo(source).isSymLink() || QFileInfo(target).isSymLink())
+        return false;
     if (!QFileInfo(target).isDir() && !QDir().mkpath(QFileInfo(target).absoluteFilePath()))
         return false;
     const QFileInfoList entries = QDir(source).entryInfoList(
@@ -222,9 +228,12 @@ bool Common::copyTree(const QString& source, const QString& target, bool move)
     return true;
 }
 
-bool Common::clearDir(const QString& folder)
+// A link is not a folder of ours: what lies behind it stays.
+bool Common::clearDir(const QString& givenFolder)
 {
-    if (!QFileInfo(folder).isDir())
+    const QString folder = QDir::cleanPath(givenFolder);
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
         return false;
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -239,8 +248,9 @@ bool Common::clearDir(const QString& folder)
     return true;
 }
 
-bool Common::removeDir(const QString& folder)
+bool Common::removeDir(const QString& givenFolder)
 {
+    const QString folder = QDir::cleanPath(givenFolder);
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink())
         return true;

@@ -33,6 +33,9 @@ public:
     static bool fileExists(const QString& path);
     bool makePath(const QString& path) const;
     static bool removeFile(const QString& path);
+    // Folder walks never follow links: a link met on the way is removed, copied or moved as a
+    // link, and a folder given as a link is never walked. Paths are cleaned first, since a
+    // trailing "/" or "/." would make the system look behind a link.
     static bool copyTree(const QString& source, const QString& target, bool move);
     static bool clearDir(const QString& folder);
     static bool removeDir(const QString& folder);

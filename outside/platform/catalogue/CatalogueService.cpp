@@ -4,6 +4,8 @@
 #include "JsonUtil.h"
 #include "Url.h"
 
+#include <algorithm>
+
 namespace zr::platform {
 
 namespace {
@@ -31,10 +33,14 @@ bool isPicture(const Json::Value& file)
     return type && (*type == 3 || *type == 4);
 }
 
-bool passwordMatches(const Account& account, const std::string& password)
+// Stands in for an unknown user name, at the cost of the dearest account, so that a refused
+// login takes as long whether the name exists or not.
+PasswordRecord unknownNameRecord(const std::vector<Account>& accounts)
 {
-    const PasswordRecord& record = account.password;
-    return crypto::equalConstantTime(crypto::pbkdf2Sha256(password, record.salt, record.iterations), record.hash);
+    unsigned iterations = 0;
+    for (const Account& account : accounts)
+        iterations = std::max(iterations, account.password.iterations);
+    return {"no such user", iterations > 0 ? iterations : 100'000, std::string(32, '\0')};
 }
 
 // The ids a request carries must be the token's own: one account never reads another's data.
@@ -69,11 +75,14 @@ const Json::Value* findCourseNode(const Json::Value& node, const std::string& uu
 
 } // namespace
 
-CatalogueService::CatalogueService(std::shared_ptr<const Catalogue> catalogue, std::string baseUrl, Clock clock)
+CatalogueService::CatalogueService(std::shared_ptr<const Catalogue> catalogue, std::string baseUrl, Clock clock,
+                                   PasswordHash passwordHash)
     : m_catalogue(std::move(catalogue))
     , m_baseUrl(std::move(baseUrl))
     , m_signsMedia(isWebAddress(m_baseUrl))
     , m_signer(m_catalogue->signingKey(), std::move(clock), m_catalogue->tokenLifetime(), m_catalogue->urlLifetime())
+    , m_passwordHash(std::move(passwordHash))
+    , m_unknownNameRecord(unknownNameRecord(m_catalogue->accounts()))
 {
     for (const Account& account : m_catalogue->accounts()) {
         Library library{account.filesTree, {}};
@@ -129,7 +138,8 @@ Json::Value CatalogueService::login(const Json::Value& request, const Account*) 
 {
     const std::string password = json::text(request, "password");
     const Account* account = m_catalogue->accountByName(json::text(request, "username"));
-    if (!account || !passwordMatches(*account, password))
+    const bool matches = passwordMatches(account ? account->password : m_unknownNameRecord, password);
+    if (!account || !matches)
         return errorReply(WrongPassword, "用户名或密码错误，请重新输入。");
     Json::Value reply = okReply();
     reply["acc_info"] = account->accInfo;
@@ -200,6 +210,11 @@ Json::Value CatalogueService::signedUrl(const Json::Value& request, const Accoun
 Json::Value CatalogueService::startBit(const Json::Value&, const Account*) const
 {
     return okReply();
+}
+
+bool CatalogueService::passwordMatches(const PasswordRecord& record, const std::string& password) const
+{
+    return crypto::equalConstantTime(m_passwordHash(password, record.salt, record.iterations), record.hash);
 }
 
 void CatalogueService::resolveFiles(Json::Value& node, Library& library) const

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zr::platform {
@@ -47,30 +49,121 @@ void replyError(httplib::Response& response, int status, int code, const char* t
     response.set_content(json::write(body), kJson);
 }
 
-// Streams the file, so that a lesson is never held in memory; httplib cuts the ranges.
-void serveFile(const std::string& path, const std::string& name, httplib::Response& response)
+// The file `name` below `folder`, unless it is missing or a link leads out of the folder.
+std::optional<std::filesystem::path> fileInside(const std::string& folder, const std::string& name)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || !std::filesystem::is_regular_file(path)) {
-        replyError(response, 404, 5, "文件不存在。");
+    const auto root = std::filesystem::canonical(folder, error);
+    if (error)
+        return std::nullopt;
+    const auto file = std::filesystem::canonical(root / name, error);
+    if (error || !std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    const auto relative = file.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..")
+        return std::nullopt;
+    return file;
+}
+
+// What a Range header asks of a file of `size` bytes. One range is served; a header that asks
+// for several is ignored, which HTTP allows, and the whole file is sent.
+struct ByteRange {
+    enum class Kind { Whole, Part, Unsatisfiable };
+    Kind kind = Kind::Whole;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+
+std::optional<std::uint64_t> decimal(const std::string& text)
+{
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+ByteRange byteRange(const std::string& header, std::uint64_t size)
+{
+    const std::string unit = "bytes=";
+    if (header.compare(0, unit.size(), unit) != 0 || header.find(',') != std::string::npos)
+        return {};
+    const std::string spec = header.substr(unit.size());
+    const auto dash = spec.find('-');
+    if (dash == std::string::npos)
+        return {};
+    const auto first = decimal(spec.substr(0, dash));
+    const auto last = decimal(spec.substr(dash + 1));
+    if (!first && last) {
+        if (*last == 0 || size == 0)
+            return {ByteRange::Kind::Unsatisfiable};
+        return {ByteRange::Kind::Part, size - std::min(*last, size), size - 1};
+    }
+    if (!first || (dash + 1 < spec.size() && !last) || (last && *last < *first))
+        return {};
+    if (*first >= size)
+        return {ByteRange::Kind::Unsatisfiable};
+    return {ByteRange::Kind::Part, *first, last ? std::min(*last, size - 1) : size - 1};
+}
+
+// Streams bytes from `offset` on, so that a lesson is never held in memory.
+void provideFile(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length,
+                 const char* type, httplib::Response& response)
+{
+    if (length == 0) {
+        response.set_content(std::string(), type);
         return;
     }
     response.set_content_provider(
-        static_cast<std::size_t>(size), contentType(name),
-        [path](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        static_cast<std::size_t>(length), type,
+        [path, offset](std::size_t from, std::size_t count, httplib::DataSink& sink) {
             std::ifstream file(path, std::ios::binary);
-            file.seekg(static_cast<std::streamoff>(offset));
+            file.seekg(static_cast<std::streamoff>(offset + from));
             char buffer[64 * 1024];
-            while (length > 0 && file) {
-                file.read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+            while (count > 0 && file) {
+                file.read(buffer, static_cast<std::streamsize>(std::min(count, sizeof buffer)));
                 const auto got = static_cast<std::size_t>(file.gcount());
                 if (got == 0 || !sink.write(buffer, got))
                     return false;
-                length -= got;
+                count -= got;
             }
-            return length == 0;
+            return count == 0;
         });
+}
+
+void serveFile(const std::string& folder, const std::string& name, const httplib::Request& request,
+               httplib::Response& response)
+{
+    const auto path = fileInside(folder, name);
+    std::error_code error;
+    const auto size = path ? std::filesystem::file_size(*path, error) : 0;
+    if (!path || error) {
+        replyError(response, 404, 5, "文件不存在。");
+        return;
+    }
+    const std::string sizeText = std::to_string(size);
+    const ByteRange range = byteRange(request.get_header_value("Range"), size);
+    switch (range.kind) {
+    case ByteRange::Kind::Whole:
+        provideFile(*path, 0, size, contentType(name), response);
+        return;
+    case ByteRange::Kind::Part:
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-"
+                                                 + std::to_string(range.last) + "/" + sizeText);
+        provideFile(*path, range.first, range.last - range.first + 1, contentType(name), response);
+        return;
+    case ByteRange::Kind::Unsatisfiable:
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + sizeText);
+        return;
+    }
+}
+
+// httplib would cut the answer again by its own reading of the Range header, which does not
+// follow HTTP's rules for ranges that reach past the file; the file routes answer ranges
+// themselves. The request is httplib's own non-const object, handed to the routes as const.
+void answerRangesHere(const httplib::Request& request)
+{
+    const_cast<httplib::Request&>(request).ranges.clear();
 }
 
 } // namespace
@@ -87,15 +180,24 @@ struct PlatformServer::Impl {
 
     mutable std::mutex mutex;
     std::condition_variable stopped;
+    mutable std::condition_variable counted;
     bool stopping = false;
     std::map<std::string, RouteFault> faults;
     std::map<std::string, int> counts;
+
+    /// Under the lock.
+    int countOf(const std::string& route) const
+    {
+        const auto found = counts.find(route);
+        return found == counts.end() ? 0 : found->second;
+    }
 
     /// Counts the request and plays the route's fault; true when the fault has answered.
     bool intercept(const std::string& route, httplib::Response& response, RouteFault& fault)
     {
         std::unique_lock lock(mutex);
         ++counts[route];
+        counted.notify_all();
         fault = faults.count(route) ? faults[route] : RouteFault{};
         switch (fault.kind) {
         case RouteFault::Kind::Delay:
@@ -135,6 +237,7 @@ struct PlatformServer::Impl {
 
     void media(const httplib::Request& request, httplib::Response& response)
     {
+        answerRangesHere(request);
         RouteFault fault;
         if (intercept("media", response, fault))
             return;
@@ -147,11 +250,12 @@ struct PlatformServer::Impl {
             replyError(response, 403, 4, "播放地址无效或已过期，请重新打开课程。");
             return;
         }
-        serveFile(catalogue->mediaFolder() + "/" + name, name, response);
+        serveFile(catalogue->mediaFolder(), name, request, response);
     }
 
     void picture(const httplib::Request& request, httplib::Response& response)
     {
+        answerRangesHere(request);
         RouteFault fault;
         if (intercept("pictures", response, fault))
             return;
@@ -160,7 +264,7 @@ struct PlatformServer::Impl {
             replyError(response, 404, 5, "文件不存在。");
             return;
         }
-        serveFile(catalogue->pictureFolder() + "/" + name, name, response);
+        serveFile(catalogue->pictureFolder(), name, request, response);
     }
 
     void version(const httplib::Request& request, httplib::Response& response)
@@ -220,9 +324,11 @@ int PlatformServer::start(int port)
     impl.expiredService = std::make_unique<CatalogueService>(
         impl.catalogue, baseUrl(), [clock, lifetime] { return clock() - lifetime - 1; });
     impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
-    // stop() is lost on a server that has not begun to run yet.
-    for (int i = 0; i < 2000 && !impl.server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // stop() is lost on a server that has not begun to run yet; its first answer shows it runs.
+    httplib::Client probe("127.0.0.1", port);
+    probe.set_connection_timeout(2);
+    probe.set_read_timeout(2);
+    probe.Get("/");
     return port;
 }
 
@@ -254,8 +360,13 @@ void PlatformServer::setFault(const std::string& route, const RouteFault& fault)
 int PlatformServer::requests(const std::string& route) const
 {
     std::lock_guard lock(m_impl->mutex);
-    const auto found = m_impl->counts.find(route);
-    return found == m_impl->counts.end() ? 0 : found->second;
+    return m_impl->countOf(route);
+}
+
+bool PlatformServer::waitForRequests(const std::string& route, int count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_impl->mutex);
+    return m_impl->counted.wait_for(lock, limit, [&] { return m_impl->countOf(route) >= count; });
 }
 
 } // namespace zr::platform

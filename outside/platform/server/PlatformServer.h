@@ -4,6 +4,7 @@
 #include "RouteFault.h"
 #include "Signer.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
 
     void setFault(const std::string& route, const RouteFault& fault);
     int requests(const std::string& route) const;
+    /// Waits until `route` has counted `count` requests, at most `limit`; whether it has.
+    bool waitForRequests(const std::string& route, int count, std::chrono::milliseconds limit) const;
 
 private:
     struct Impl;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <vector>
 
 namespace zr::platform {
 namespace {
@@ -83,6 +84,32 @@ TEST_F(CatalogueServiceTest, WrongCredentialsGiveTheSameErrorText)
         EXPECT_EQ(reply["errmsg"].asString(), "用户名或密码错误，请重新输入。");
         EXPECT_FALSE(reply.isMember("token"));
     }
+}
+
+// A refusal that came sooner for unknown names would tell which names exist.
+TEST(CatalogueServiceLogin, UnknownNamesCostAsMuchHashingAsWrongPasswords)
+{
+    TestCatalogue catalogue;
+    std::vector<unsigned> derivations;
+    const CatalogueService service(
+        catalogue.load(), kBase, systemClock,
+        [&derivations](const std::string& password, const std::string& salt, unsigned iterations) {
+            derivations.push_back(iterations);
+            return crypto::pbkdf2Sha256(password, salt, iterations);
+        });
+    const auto derivationsOfLogin = [&](const char* userName, const char* password) {
+        derivations.clear();
+        Json::Value request;
+        request["username"] = userName;
+        request["password"] = password;
+        service.handle("StudentLogin", json::write(request), {});
+        return derivations;
+    };
+    const std::vector<unsigned> wrongPassword = derivationsOfLogin("alice", "wrong");
+    ASSERT_EQ(wrongPassword.size(), 1u);
+    EXPECT_EQ(derivationsOfLogin("alice", "alice-secret-1"), wrongPassword);
+    for (const char* unknown : {"nobody", "", "Alice"})
+        EXPECT_EQ(derivationsOfLogin(unknown, "wrong"), wrongPassword) << unknown;
 }
 
 TEST_F(CatalogueServiceTest, MalformedRequestsAreAnsweredWithAnError)

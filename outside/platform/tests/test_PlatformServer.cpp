@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace zr::platform {
@@ -97,19 +99,59 @@ TEST_F(PlatformServerTest, AnswersAsTheServiceDoes)
     }
 }
 
-TEST_F(PlatformServerTest, MediaRouteServesSignedUrlsWithRanges)
+TEST_F(PlatformServerTest, MediaRouteServesSignedUrls)
 {
-    const std::string bytes = TestCatalogue::lessonBytes(TestCatalogue::alice);
     for (const char* operation : {"GetSignedUrl", "GetSignedDownloadUrl"}) {
-        const std::string path = signedLessonPath(TestCatalogue::alice, operation);
-        const auto whole = client().Get(path.c_str());
+        const auto whole = client().Get(signedLessonPath(TestCatalogue::alice, operation).c_str());
         ASSERT_TRUE(whole);
         EXPECT_EQ(whole->status, 200);
-        EXPECT_EQ(whole->body, bytes);
-        const auto part = client().Get(path.c_str(), {{"Range", "bytes=1000-1999"}});
-        ASSERT_TRUE(part);
-        EXPECT_EQ(part->status, 206);
-        EXPECT_EQ(part->body, bytes.substr(1000, 1000));
+        EXPECT_EQ(whole->body, TestCatalogue::lessonBytes(TestCatalogue::alice));
+    }
+}
+
+// The download tests measure the client against these answers, so they follow HTTP's rules for
+// ranges to the letter.
+TEST_F(PlatformServerTest, RangesAreAnsweredAsHttpPrescribes)
+{
+    std::ofstream(catalogue.folder() + "/pictures/empty.png", std::ios::binary);
+    const std::string lesson = TestCatalogue::lessonBytes(TestCatalogue::alice);
+    const std::string lessonPath = signedLessonPath(TestCatalogue::alice);
+    const std::string empty;
+    const std::string emptyPath = "/pictures/empty.png";
+    const struct {
+        const std::string& path;
+        const std::string& bytes;
+        const char* range;
+        int status;
+        const char* contentRange;
+        std::size_t first;
+        std::size_t length;
+    } cases[] = {
+        {lessonPath, lesson, "", 200, "", 0, 100'000},
+        {lessonPath, lesson, "bytes=1000-1999", 206, "bytes 1000-1999/100000", 1000, 1000},
+        {lessonPath, lesson, "bytes=0-0", 206, "bytes 0-0/100000", 0, 1},
+        {lessonPath, lesson, "bytes=99990-200000", 206, "bytes 99990-99999/100000", 99'990, 10},
+        {lessonPath, lesson, "bytes=99999-", 206, "bytes 99999-99999/100000", 99'999, 1},
+        {lessonPath, lesson, "bytes=-100", 206, "bytes 99900-99999/100000", 99'900, 100},
+        {lessonPath, lesson, "bytes=-200000", 206, "bytes 0-99999/100000", 0, 100'000},
+        {lessonPath, lesson, "bytes=100000-", 416, "bytes */100000", 0, 0},
+        {lessonPath, lesson, "bytes=100000-100005", 416, "bytes */100000", 0, 0},
+        {lessonPath, lesson, "bytes=-0", 416, "bytes */100000", 0, 0},
+        {lessonPath, lesson, "bytes=0-1,5-6", 200, "", 0, 100'000},
+        {emptyPath, empty, "", 200, "", 0, 0},
+        {emptyPath, empty, "bytes=0-", 416, "bytes */0", 0, 0},
+        {emptyPath, empty, "bytes=-5", 416, "bytes */0", 0, 0},
+    };
+    for (const auto& c : cases) {
+        httplib::Headers headers;
+        if (*c.range)
+            headers.emplace("Range", c.range);
+        const auto result = client().Get(c.path.c_str(), headers);
+        ASSERT_TRUE(result) << c.range;
+        EXPECT_EQ(result->status, c.status) << c.range;
+        EXPECT_EQ(result->get_header_value("Content-Range"), c.contentRange) << c.range;
+        EXPECT_EQ(result->get_header_value("Content-Length"), std::to_string(c.length)) << c.range;
+        EXPECT_TRUE(result->body == c.bytes.substr(c.first, c.length)) << c.range;
     }
 }
 
@@ -139,6 +181,31 @@ TEST_F(PlatformServerTest, FilesOutsideTheFoldersAreNotServed)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 404) << path;
     }
+}
+
+TEST_F(PlatformServerTest, LinksLeadingOutOfTheFoldersAreNotFollowed)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = catalogue.folder();
+    const fs::path bobsLesson = folder / "media" / TestCatalogue::bob.lessonMedia;
+    fs::remove(bobsLesson);
+    fs::create_symlink("../../catalogue.json", bobsLesson);
+    fs::create_symlink(folder / "catalogue.json", folder / "pictures/c1/escape.png");
+    fs::create_symlink(folder, folder / "pictures/whole-folder");
+    fs::create_symlink("cover.png", folder / "pictures/c1/alias.png");
+
+    const std::string signedBobsLesson = signedLessonPath(TestCatalogue::bob);
+    for (const std::string& path : {signedBobsLesson, std::string("/pictures/c1/escape.png"),
+                                    std::string("/pictures/whole-folder/catalogue.json")}) {
+        const auto result = client().Get(path.c_str());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 404) << path;
+        EXPECT_EQ(result->body.find("signing_key"), std::string::npos) << path;
+    }
+    const auto alias = client().Get("/pictures/c1/alias.png");
+    ASSERT_TRUE(alias);
+    EXPECT_EQ(alias->status, 200);
+    EXPECT_EQ(alias->body, "not really a png");
 }
 
 TEST_F(PlatformServerTest, PicturesAndVersionArePublic)
@@ -202,8 +269,7 @@ TEST_F(PlatformServerTest, DelayHoldsTheAnswerAndStopEndsIt)
 
     server.setFault("GetCourse", *RouteFault::parse("delay:600000"));
     std::thread waiting([this] { post("GetCourse", Json::Value(Json::objectValue)); });
-    while (server.requests("GetCourse") < 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(server.waitForRequests("GetCourse", 2, std::chrono::seconds(10)));
     server.stop();
     waiting.join();
 }

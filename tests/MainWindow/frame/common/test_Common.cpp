@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -344,12 +346,71 @@ TEST(CommonFiles, ClearingAndRemovingFoldersNeverFollowLinks)
     EXPECT_FALSE(zr::Common::clearDir(TestEnvironment::root() + "/never-made"));
 }
 
+TEST(CommonFiles, AFolderGivenAsALinkLeavesWhatIsBehindIt)
+{
+    const QString source = makeFolder("link-walks-source");
+    writeFile(source + "/new", "x");
+    const struct {
+        const char* name;
+        std::function<bool(const QString& link)> walk;
+        bool result;
+    } cases[] = {
+        {"clear", zr::Common::clearDir, false},
+        {"remove", zr::Common::removeDir, true},
+        {"copy from", [](const QString& link) { return zr::Common::copyTree(link, link + "-copy", false); }, false},
+        {"move from", [](const QString& link) { return zr::Common::copyTree(link, link + "-moved", true); }, false},
+        {"copy into", [&source](const QString& link) { return zr::Common::copyTree(source, link, false); }, false},
+    };
+    const QStringList contents = {"file", "sub", "sub/file"};
+    for (const auto& c : cases) {
+        for (const char* suffix : {"", "/", "/."}) {
+            const QString behind = makeFolder("behind-link");
+            QDir().mkpath(behind + "/sub");
+            writeFile(behind + "/file", "keep me");
+            writeFile(behind + "/sub/file", "keep me");
+            const QString link = makeFolder("link-walks") + "/" + c.name;
+            ASSERT_TRUE(QFile::link(behind, link));
+
+            EXPECT_EQ(c.walk(link + suffix), c.result) << c.name << suffix;
+            QStringList found;
+            for (QDirIterator it(behind, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                found << QDir(behind).relativeFilePath(it.next());
+            found.sort();
+            EXPECT_EQ(found, contents) << c.name << suffix;
+        }
+    }
+}
+
 TEST(CommonDataDir, FirstNameFixesTheFolder)
 {
     const std::string first = zr::Common::dataDir("ZrPlayer");
     EXPECT_EQ(QString::fromStdString(first), TestEnvironment::dataHome() + "/ZrPlayer");
     EXPECT_TRUE(QFileInfo(QString::fromStdString(first)).isDir());
     EXPECT_EQ(zr::Common::dataDir("Other"), first);
+}
+
+TEST(CommonDataDir, FolderIsTheOwnersAloneWhetherNewOrLeftOpen)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions open = ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::ExeOther | QFile::WriteOther;
+    const struct {
+        const char* name;
+        bool existing;
+    } cases[] = {{"NewDataFolder", false}, {"OpenDataFolder", true}};
+    for (const auto& c : cases) {
+        const QString expected = TestEnvironment::dataHome() + "/" + c.name;
+        if (c.existing) {
+            QDir().mkpath(expected);
+            QFile::setPermissions(expected, open);
+        }
+        EXPECT_EQ(zr::Common::userDataFolder(c.name), expected);
+        const QFileInfo folder(expected);
+        EXPECT_TRUE(folder.isDir()) << c.name;
+        EXPECT_EQ(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), ownerOnly) << c.name;
+    }
 }
 
 TEST(CommonRegistry, StoresReadsListsAndRemovesValues)
