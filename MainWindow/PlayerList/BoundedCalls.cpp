@@ -20,7 +20,8 @@ BoundedCalls::BoundedCalls(std::chrono::milliseconds bound)
 {
 }
 
-// Every call still running was given up and cancelled by its caller, so the join is short.
+// A call still running was given up and cancelled by its caller, so the join is short; calls
+// still queued were cancelled too, and are dropped.
 BoundedCalls::~BoundedCalls()
 {
     {
@@ -36,8 +37,6 @@ bool BoundedCalls::run_task(std::function<void(GCancellable*)> call)
 {
     const auto task = std::make_shared<Task>(std::move(call));
     std::unique_lock lock(m_mutex);
-    if (m_running && g_cancellable_is_cancelled(m_running->cancel))
-        return false;
     if (!m_worker.joinable())
         m_worker = std::thread(&BoundedCalls::work, this);
     m_tasks.push_back(task);
@@ -58,12 +57,10 @@ void BoundedCalls::work()
             return;
         const std::shared_ptr<Task> task = m_tasks.front();
         m_tasks.pop_front();
-        m_running = task;
         lock.unlock();
         task->call(task->cancel);
         lock.lock();
         task->done = true;
-        m_running.reset();
         m_done.notify_all();
     }
 }

@@ -13,8 +13,7 @@ typedef struct _GCancellable GCancellable;
 
 // Calls that may hang (a desktop service waiting on a prompt) run one after another on a thread
 // of their own, while the caller waits for each up to a bound. Past the bound the call is
-// cancelled and counts as failed; while a call that was given up still runs, later calls fail
-// at once instead of waiting behind it.
+// cancelled and counts as failed.
 class BoundedCalls final
 {
 public:
@@ -45,7 +44,6 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::deque<std::shared_ptr<Task>> m_tasks;
-    std::shared_ptr<Task> m_running;
     bool m_stopping = false;
     std::thread m_worker;
 };

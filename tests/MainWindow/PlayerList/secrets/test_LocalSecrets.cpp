@@ -226,20 +226,18 @@ TEST(SecretStore, WhenNoStoreCanKeepThePasswordNothingIsGiven)
     EXPECT_EQ(stores, 1);
 }
 
-// The first store is given up at its bound and sealed locally; the second does not queue behind
-// the call that still hangs, so the caller never waits twice for a service that is stuck.
+// The store is given up at its bound and the password sealed locally; the service's late yes
+// leaves no reference behind.
 TEST(SecretStore, AServiceThatDoesNotAnswerInTimeIsGivenUpAndCancelled)
 {
     const auto gate = std::make_shared<Gate>();
     {
         SecretStore store(freshFolder("stalled"), std::make_unique<StalledService>(gate), 50ms);
-        const QString first = store.protect("alice", "alice-secret-1");
+        const QString element = store.protect("alice", "alice-secret-1");
         ASSERT_TRUE(gate->waitForCalls(1));
-        const QString second = store.protect("bob", "bob-secret-2");
         gate->open();
-        EXPECT_TRUE(first.startsWith("gcm:")) << first.toStdString();
-        EXPECT_EQ(store.reveal("alice", first), "alice-secret-1");
-        EXPECT_EQ(store.reveal("bob", second), "bob-secret-2");
+        EXPECT_TRUE(element.startsWith("gcm:")) << element.toStdString();
+        EXPECT_EQ(store.reveal("alice", element), "alice-secret-1");
     }
     EXPECT_EQ(gate->calls, 1);
     EXPECT_EQ(gate->cancelled, 1);
