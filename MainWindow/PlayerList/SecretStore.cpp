@@ -62,12 +62,10 @@ QString SecretStore::protect(const QString& account, const QString& password)
 {
     if (m_service) {
         ServiceSecrets* service = m_service.get();
-        const bool stored = m_serviceCalls
-                                .run<bool>([service, account, password](GCancellable* cancel) {
-                                    return service->store(account, password, cancel);
-                                })
-                                .value_or(false);
-        if (stored)
+        const auto store = [service, account, password](GCancellable* cancel) {
+            return service->store(account, password, cancel);
+        };
+        if (m_serviceCalls.run<bool>(store).value_or(false))
             return kServicePrefix + account;
     }
     const QByteArray sealed = m_local.seal(account, password.toUtf8());
@@ -80,11 +78,8 @@ QString SecretStore::reveal(const QString& account, const QString& element)
         if (!m_service || element != kServicePrefix + account)
             return {};
         ServiceSecrets* service = m_service.get();
-        return m_serviceCalls
-            .run<std::optional<QString>>(
-                [service, account](GCancellable* cancel) { return service->lookup(account, cancel); })
-            .value_or(std::nullopt)
-            .value_or(QString());
+        const auto lookup = [service, account](GCancellable* cancel) { return service->lookup(account, cancel); };
+        return m_serviceCalls.run<std::optional<QString>>(lookup).value_or(std::nullopt).value_or(QString());
     }
     if (!element.startsWith(kSealedPrefix))
         return element;
@@ -100,8 +95,9 @@ void SecretStore::forget(const QString& account)
     if (!m_service)
         return;
     ServiceSecrets* service = m_service.get();
-    m_serviceCalls.run<bool>([service, account](GCancellable* cancel) {
+    const auto clear = [service, account](GCancellable* cancel) {
         service->clear(account, cancel);
         return true;
-    });
+    };
+    m_serviceCalls.run<bool>(clear);
 }
