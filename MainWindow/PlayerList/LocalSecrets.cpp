@@ -5,6 +5,8 @@
 
 #include <mbedtls/gcm.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -87,22 +89,24 @@ std::optional<QByteArray> LocalSecrets::open(const QString& account, const QByte
     return plain;
 }
 
-// A key file of the wrong size is left alone: it may belong to a newer program.
+// A key file of the wrong size is left alone: it may belong to a newer program. A link at the key
+// path is refused, so no one can hand the program a key they know.
 bool LocalSecrets::load_key(bool create)
 {
     if (m_key.size() == kKeySize)
         return true;
     if (m_keyPath.isEmpty())
         return false;
-    QFile file(m_keyPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray key = file.read(kKeySize + 1);
-        if (key.size() != kKeySize)
-            return false;
-        m_key = key;
-        return true;
-    }
-    return create && !file.exists() && create_key();
+    const int fd = ::open(QFile::encodeName(m_keyPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return create && errno == ENOENT && create_key();
+    QByteArray key(kKeySize + 1, Qt::Uninitialized);
+    const ssize_t read = ::read(fd, key.data(), size_t(key.size()));
+    ::close(fd);
+    if (read != kKeySize)
+        return false;
+    m_key = key.left(kKeySize);
+    return true;
 }
 
 // Made readable by the user alone from the start, and never over an existing file or link.

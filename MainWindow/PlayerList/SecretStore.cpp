@@ -17,34 +17,70 @@ QString settings_folder()
     return settings.isEmpty() ? QString() : QFileInfo(settings).absolutePath();
 }
 
+std::unique_ptr<ServiceSecrets> running_service(const QString& scope)
+{
+    return ServiceSecrets::available() ? std::make_unique<ServiceSecrets>(scope) : nullptr;
+}
+
+SecretStore*& installed()
+{
+    static SecretStore* store = nullptr;
+    return store;
+}
+
 } // namespace
 
-SecretStore::SecretStore(const QString& folder, const QString& scope, bool useService)
+SecretStore::SecretStore(const QString& folder, std::unique_ptr<ServiceSecrets> service,
+                         std::chrono::milliseconds serviceWait)
     : m_local(folder)
-    , m_service(scope)
-    , m_useService(useService)
+    , m_service(std::move(service))
+    , m_serviceCalls(serviceWait)
 {
 }
 
 SecretStore& SecretStore::instance()
 {
-    static SecretStore store(settings_folder(), QFileInfo(settings_folder()).fileName(), ServiceSecrets::available());
-    return store;
+    if (installed())
+        return *installed();
+    static SecretStore edition(settings_folder(), running_service(QFileInfo(settings_folder()).fileName()));
+    return edition;
 }
 
-// A Secret Service that refuses (a locked keyring) leaves the password to the local key.
+void SecretStore::set_instance(SecretStore* store)
+{
+    installed() = store;
+}
+
+bool SecretStore::is_protected(const QString& element)
+{
+    return element.startsWith(kSealedPrefix) || element.startsWith(kServicePrefix);
+}
+
+// A reference is written only once the service has said it keeps the password: one that
+// refuses (a locked keyring) or does not answer in time leaves the password to the local key.
 QString SecretStore::protect(const QString& account, const QString& password)
 {
-    if (m_useService && m_service.store(account, password))
-        return kServicePrefix + account;
+    if (m_service) {
+        ServiceSecrets* service = m_service.get();
+        const auto store = [service, account, password](GCancellable* cancel) {
+            return service->store(account, password, cancel);
+        };
+        if (m_serviceCalls.run<bool>(store).value_or(false))
+            return kServicePrefix + account;
+    }
     const QByteArray sealed = m_local.seal(account, password.toUtf8());
     return sealed.isEmpty() ? QString() : kSealedPrefix + QString::fromLatin1(sealed.toBase64());
 }
 
 QString SecretStore::reveal(const QString& account, const QString& element)
 {
-    if (element.startsWith(kServicePrefix))
-        return element == kServicePrefix + account ? m_service.lookup(account).value_or(QString()) : QString();
+    if (element.startsWith(kServicePrefix)) {
+        if (!m_service || element != kServicePrefix + account)
+            return {};
+        ServiceSecrets* service = m_service.get();
+        const auto lookup = [service, account](GCancellable* cancel) { return service->lookup(account, cancel); };
+        return m_serviceCalls.run<std::optional<QString>>(lookup).value_or(std::nullopt).value_or(QString());
+    }
     if (!element.startsWith(kSealedPrefix))
         return element;
     const QByteArray::FromBase64Result sealed =
@@ -56,6 +92,12 @@ QString SecretStore::reveal(const QString& account, const QString& element)
 
 void SecretStore::forget(const QString& account)
 {
-    if (m_useService)
-        m_service.clear(account);
+    if (!m_service)
+        return;
+    ServiceSecrets* service = m_service.get();
+    const auto clear = [service, account](GCancellable* cancel) {
+        service->clear(account, cancel);
+        return true;
+    };
+    m_serviceCalls.run<bool>(clear);
 }

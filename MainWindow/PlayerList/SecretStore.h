@@ -1,24 +1,35 @@
 #pragma once
 
+#include "BoundedCalls.h"
 #include "LocalSecrets.h"
 #include "ServiceSecrets.h"
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // Saved passwords. The settings keep only the text that protect() gives: a reference to the
-// Secret Service's item where one runs, else the password sealed by the local key. Either
-// way the password itself is never written in clear.
+// Secret Service's item where the service keeps it, else the password sealed by the local key.
+// Either way the password itself is never written in clear.
 class SecretStore final
 {
 public:
-    // The local key lives in `folder`; `scope` names the Secret Service items; without
-    // `useService` everything is sealed locally.
-    SecretStore(const QString& folder, const QString& scope, bool useService);
+    // The longest the GUI thread waits for one answer of the Secret Service.
+    static constexpr std::chrono::milliseconds kServiceWait{100};
 
-    // The store of the edition, with the Secret Service when the bus offers one.
+    // The local key lives in `folder`; without a `service` everything is sealed locally. A
+    // service that has not answered within `serviceWait` counts as refusing.
+    SecretStore(const QString& folder, std::unique_ptr<ServiceSecrets> service,
+                std::chrono::milliseconds serviceWait = kServiceWait);
+
+    // The store of the edition, with the Secret Service when the bus offers one, unless a test
+    // has put one of its own in place (null puts the edition's back).
     static SecretStore& instance();
+    static void set_instance(SecretStore* store);
+
+    // Whether a saved element is one that protect() gave, as opposed to an older plain password.
+    static bool is_protected(const QString& element);
 
     // Empty when neither back end could keep the password.
     QString protect(const QString& account, const QString& password);
@@ -30,6 +41,7 @@ public:
 
 private:
     LocalSecrets m_local;
-    ServiceSecrets m_service;
-    bool m_useService;
+    std::unique_ptr<ServiceSecrets> m_service;
+    // After m_service: its worker is joined before the service goes.
+    BoundedCalls m_serviceCalls;
 };

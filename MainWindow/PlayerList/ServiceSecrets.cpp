@@ -45,24 +45,24 @@ bool ServiceSecrets::available()
     return bus.isConnected() && bus.interface()->isServiceRegistered("org.freedesktop.secrets");
 }
 
-bool ServiceSecrets::store(const QString& account, const QString& password)
+bool ServiceSecrets::store(const QString& account, const QString& password, GCancellable* cancel)
 {
     const QByteArray scope = m_scope.toUtf8();
     const QByteArray name = account.toUtf8();
     const QByteArray label = "ZrPlayer: " + name;
     GError* error = nullptr;
     const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                       password.toUtf8().constData(), nullptr, &error, "scope",
+                                                       password.toUtf8().constData(), cancel, &error, "scope",
                                                        scope.constData(), "account", name.constData(), nullptr);
     return !failed(error) && stored;
 }
 
-std::optional<QString> ServiceSecrets::lookup(const QString& account)
+std::optional<QString> ServiceSecrets::lookup(const QString& account, GCancellable* cancel)
 {
     const QByteArray scope = m_scope.toUtf8();
     const QByteArray name = account.toUtf8();
     GError* error = nullptr;
-    gchar* password = secret_password_lookup_sync(schema(), nullptr, &error, "scope", scope.constData(), "account",
+    gchar* password = secret_password_lookup_sync(schema(), cancel, &error, "scope", scope.constData(), "account",
                                                   name.constData(), nullptr);
     if (failed(error) || !password)
         return std::nullopt;
@@ -71,12 +71,12 @@ std::optional<QString> ServiceSecrets::lookup(const QString& account)
     return found;
 }
 
-void ServiceSecrets::clear(const QString& account)
+void ServiceSecrets::clear(const QString& account, GCancellable* cancel)
 {
     const QByteArray scope = m_scope.toUtf8();
     const QByteArray name = account.toUtf8();
     GError* error = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &error, "scope", scope.constData(), "account", name.constData(),
+    secret_password_clear_sync(schema(), cancel, &error, "scope", scope.constData(), "account", name.constData(),
                                nullptr);
     failed(error);
 }

@@ -1,6 +1,7 @@
 #include "StudentList.h"
 
 #include "Config.h"
+#include "MessageBox.h"
 #include "Mgr.h"
 #include "NetMgr.h"
 #include "SecretStore.h"
@@ -90,14 +91,35 @@ void StudentList::make_current(StudentItemForm* row)
     m_current = row;
 }
 
+// An account whose password no store can keep is left out: a name saved with an empty password
+// would come back as an account that cannot log in.
 void StudentList::save_accounts()
 {
     QStringList saved;
-    for (const StudentData* account : m_accounts)
-        saved << account->user_name << SecretStore::instance().protect(account->user_name, account->user_pwd);
+    for (const StudentData* account : m_accounts) {
+        const QString element = saved_element(account);
+        if (!element.isEmpty())
+            saved << account->user_name << element;
+    }
     if (m_accounts.size() == 1)
         g_mgr->config->setValue("student_current_item", m_accounts.first()->user_name);
     g_mgr->config->setValue("student_list", saved);
+}
+
+// Only a password that changed is protected again, so saving the list never touches the other
+// accounts' secrets; a saved one that could not be opened keeps its element for a later run.
+QString StudentList::saved_element(const StudentData* account)
+{
+    const auto known = m_saved.constFind(account->user_name);
+    if (known != m_saved.cend() && known->password == account->user_pwd)
+        return known->element;
+    const QString element = SecretStore::instance().protect(account->user_name, account->user_pwd);
+    m_saved.insert(account->user_name, {account->user_pwd, element});
+    if (element.isEmpty())
+        zr::MessageBox::information(this, tr("提示"),
+                                    tr("无法安全保存帐号“%1”的密码，下次启动时需要重新添加该帐号。").arg(account->user_name),
+                                    {tr("确定")});
+    return element;
 }
 
 void StudentList::slot_delete(QListWidgetItem* item)
@@ -111,6 +133,7 @@ void StudentList::slot_delete(QListWidgetItem* item)
         m_current = nullptr;
     }
     save_accounts();
+    m_saved.remove(row->student->user_name);
     SecretStore::instance().forget(row->student->user_name);
     row->student->item_form = nullptr;
     removeItemWidget(item);
@@ -127,6 +150,8 @@ void StudentList::slot_delay_login()
         auto* account = new StudentData;
         account->user_name = elements[i];
         account->user_pwd = SecretStore::instance().reveal(account->user_name, elements[i + 1]);
+        if (SecretStore::is_protected(elements[i + 1]))
+            m_saved.insert(account->user_name, {account->user_pwd, elements[i + 1]});
         add_student(account);
     }
     const QVariant current = g_mgr->config->value("student_current_item");

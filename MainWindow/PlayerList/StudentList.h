@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QListWidget>
+#include <QString>
 
 class StudentData;
 class StudentItemForm;
@@ -29,9 +31,18 @@ public slots:
     void slot_delete(QListWidgetItem* item);
 
 private:
+    // The text saved for a password, protected once per password.
+    struct SavedPassword
+    {
+        QString password;
+        QString element;
+    };
+
     void make_current(StudentItemForm* row);
     void row_for(StudentData* account, StudentItemForm* reused);
+    QString saved_element(const StudentData* account);
 
     StudentItemForm* m_current = nullptr;
     QList<StudentData*> m_accounts;
+    QHash<QString, SavedPassword> m_saved;
 };

@@ -3,17 +3,65 @@
 #include "LibraryTest.h"
 #include "Mgr.h"
 #include "SecretStore.h"
+#include "ServiceSecrets.h"
 #include "StudentData.h"
 #include "StudentItemForm.h"
 #include "StudentList.h"
+#include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
+using namespace std::chrono_literals;
+
 namespace {
+
+// A Secret Service that keeps its items in memory.
+class MemoryService final : public ServiceSecrets
+{
+public:
+    MemoryService()
+        : ServiceSecrets("ZrPlayerTest")
+    {
+    }
+    bool store(const QString& account, const QString& password, GCancellable*) override
+    {
+        m_items.insert(account, password);
+        return true;
+    }
+    std::optional<QString> lookup(const QString& account, GCancellable*) override
+    {
+        const auto found = m_items.constFind(account);
+        return found == m_items.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+    void clear(const QString& account, GCancellable*) override { m_items.remove(account); }
+
+private:
+    QHash<QString, QString> m_items;
+};
+
+// A store of the test's own in place of the edition's while it lives. The wait is generous: these
+// tests are about what is saved, not about a slow service.
+class StoreInPlace
+{
+public:
+    StoreInPlace(const QString& folder, std::unique_ptr<ServiceSecrets> service)
+        : m_store(folder, std::move(service), 10s)
+    {
+        SecretStore::set_instance(&m_store);
+    }
+    ~StoreInPlace() { SecretStore::set_instance(nullptr); }
+
+private:
+    SecretStore m_store;
+};
 
 StudentData* loggedIn(const QString& name, const QString& password)
 {
@@ -46,6 +94,7 @@ QString settingsText()
 class Accounts : public LibraryTest
 {
 protected:
+    void deleteRow(int index) { row(index)->findChild<QPushButton*>("pushButton_student_del")->click(); }
     StudentItemForm* row(int index) { return qobject_cast<StudentItemForm*>(m_list.itemWidget(m_list.item(index))); }
     bool checked(int index) { return row(index)->findChild<QRadioButton*>("radioButton_checked")->isChecked(); }
 
@@ -83,7 +132,7 @@ TEST_F(Accounts, DeletingTheCurrentRowAnnouncesNoAccountAndDropsItsEntry)
     EXPECT_TRUE(checked(1));
     QSignalSpy students(&m_list, &StudentList::sg_student);
 
-    row(1)->findChild<QPushButton*>("pushButton_student_del")->click();
+    deleteRow(1);
     ASSERT_EQ(m_boxes.size(), 1);
     EXPECT_EQ(m_boxes[0].text, "是否确认删除当前帐号？");
     EXPECT_EQ(m_boxes[0].buttons, (QStringList{"删除", "取消"}));
@@ -98,7 +147,7 @@ TEST_F(Accounts, AnsweringCancelToTheDeleteQuestionChangesNothing)
 {
     m_list.add_student(loggedIn("jack", "jack-password"));
     zr::MessageBox::setHook([](const zr::MessageBox::Call&) { return 1; });
-    row(0)->findChild<QPushButton*>("pushButton_student_del")->click();
+    deleteRow(0);
     EXPECT_EQ(m_list.count(), 1);
     EXPECT_EQ(savedPassword("jack"), "jack-password");
 }
@@ -114,4 +163,71 @@ TEST_F(Accounts, PlainPasswordsSavedEarlierAreReadAndSavedProtected)
     EXPECT_EQ(savedPassword("kim"), "kim-plain-1");
     EXPECT_EQ(savedPassword("lee"), "lee-plain-2");
     EXPECT_FALSE(settingsText().contains("plain-"));
+}
+
+// Each seal has a fresh nonce, so an account whose text stays the same was not sealed again.
+TEST_F(Accounts, SavingTheListProtectsAgainOnlyTheAccountWhosePasswordChanged)
+{
+    m_list.add_student(loggedIn("nina", "nina-password"));
+    const QString nina = savedList().value(1);
+    m_list.add_student(loggedIn("otto", "otto-password-1"));
+    const QString otto = savedList().value(3);
+    m_list.add_student(loggedIn("otto", "otto-password-2"));
+
+    const QStringList saved = savedList();
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_EQ(saved[1], nina);
+    EXPECT_NE(saved[3], otto);
+    EXPECT_EQ(savedPassword("nina"), "nina-password");
+    EXPECT_EQ(savedPassword("otto"), "otto-password-2");
+}
+
+// A password that cannot be opened today (its keyring locked, its key replaced) keeps its saved
+// text, instead of being saved again as an empty password that no later run could undo.
+TEST_F(Accounts, ASavedPasswordThatCannotBeOpenedKeepsItsSavedText)
+{
+    const QString unopenable = "gcm:" + QByteArray(40, 'x').toBase64();
+    g_mgr->config->setValue("student_list", QStringList{"kim", unopenable});
+    g_mgr->config->setValue("student_current_item", QVariant());
+    StudentList restored;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() == 1; }, 5000));
+    restored.add_student(loggedIn("lee", "lee-password"));
+
+    const QStringList saved = savedList();
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_EQ(saved.mid(0, 2), (QStringList{"kim", unopenable}));
+    EXPECT_EQ(savedPassword("lee"), "lee-password");
+}
+
+TEST_F(Accounts, WhenNoStoreCanKeepAPasswordTheUserIsToldAndTheAccountIsNotSaved)
+{
+    const StoreInPlace nowhere(QString(), nullptr);
+    m_list.add_student(loggedIn("max", "max-password"));
+    EXPECT_EQ(m_list.count(), 1);
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes[0].title, "提示");
+    EXPECT_TRUE(m_boxes[0].text.contains("max")) << m_boxes[0].text.toStdString();
+    EXPECT_EQ(savedList(), QStringList());
+
+    // Told once: saving again for another account asks only about that one.
+    m_list.add_student(loggedIn("ned", "ned-password"));
+    ASSERT_EQ(m_boxes.size(), 2);
+    EXPECT_TRUE(m_boxes[1].text.contains("ned")) << m_boxes[1].text.toStdString();
+    EXPECT_EQ(savedList(), QStringList());
+}
+
+// Deleting an account removes its item from the service, so adding it again must store the
+// password again rather than reuse the reference of the removed item.
+TEST_F(Accounts, AnAccountDeletedAndAddedAgainHasItsPasswordKeptAgain)
+{
+    const QString folder = TestEnvironment::root() + "/memory-service";
+    QDir().mkpath(folder);
+    const StoreInPlace service(folder, std::make_unique<MemoryService>());
+    m_list.add_student(loggedIn("pia", "pia-password"));
+    ASSERT_EQ(savedList(), (QStringList{"pia", "secret-service:pia"}));
+    deleteRow(0);
+    ASSERT_EQ(m_list.count(), 0);
+
+    m_list.add_student(loggedIn("pia", "pia-password"));
+    EXPECT_EQ(savedPassword("pia"), "pia-password");
 }
