@@ -89,8 +89,11 @@ QVBoxLayout* GraphicsView::overlay_layout()
         m_startPage = new StartForm(nullptr);
         connect(m_startPage, &StartForm::sg_open, this, &GraphicsView::sg_open);
     }
-    if (!m_adStrip)
+    if (!m_adStrip) {
+        // Its text comes from the platform: shown as it is, never as links or pictures.
         m_adStrip = new AdLabel;
+        m_adStrip->setTextFormat(Qt::PlainText);
+    }
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -270,12 +273,12 @@ void GraphicsView::mouseMoveEvent(QMouseEvent* event)
     QGraphicsView::mouseMoveEvent(event);
 }
 
-// Checking the splitter button hides the list panel when it was shown.
+// The list panel is left to the full-screen switch, which hides it on the way in and gives it
+// back on the way out; hiding it here would keep it hidden after leaving full screen.
 void GraphicsView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit sg_mouseMove();
     emit sg_screenChange();
-    m_splitter->setChecked(true);
     QGraphicsView::mouseDoubleClickEvent(event);
 }
 

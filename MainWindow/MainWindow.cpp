@@ -231,15 +231,19 @@ QMenu* MainWindow::main_menu()
     return menu;
 }
 
+// Full screen shows the video alone; leaving it gives the list panel and the splitter button's
+// arrow back as they were.
 void MainWindow::slot_switch_window()
 {
     if (fullScreen) {
         switch_layout(false);
         show_controls(true);
         titleBar->hide();
+        view->slot_list_hide(listHiddenBeforeFullScreen);
     } else {
+        listHiddenBeforeFullScreen = ui->widget_playlist->isHidden();
         switch_layout(true);
-        ui->widget_playlist->hide();
+        view->slot_list_hide(true);
     }
     fullScreen = !fullScreen;
 }

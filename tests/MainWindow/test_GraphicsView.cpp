@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -86,7 +87,7 @@ protected:
     // Opens the context menu and chooses the entry with the given text.
     void choose(const QString& text)
     {
-        QTimer::singleShot(50, [text] {
+        QTimer::singleShot(0, [text] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
             for (QAction* entry : menu->actions()) {
@@ -132,7 +133,7 @@ TEST_F(VideoView, DragOfAMediaFileIsAcceptedAndItsDropPlaysNothing)
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &drop);
     }
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dropped.count(), 0);
 }
 
@@ -148,7 +149,7 @@ TEST_F(VideoView, FitModeScalesThePictureToTheViewAndOriginSizeShowsItUnscaled)
     action("Origin Size")->trigger();
     EXPECT_TRUE(view.transform().isIdentity());
     view.resize(500, 300);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.viewport()->size() == QSize(500, 300); }));
     EXPECT_TRUE(view.transform().isIdentity()) << "a resize keeps the native size";
 
     action("Free Scale")->trigger();
@@ -214,19 +215,22 @@ TEST_F(VideoView, ContextMenuOpensAccountsAndPlaysPreviousOrNext)
     EXPECT_EQ(moved.count(), 3);
 }
 
-TEST_F(VideoView, DoubleClickAsksForFullScreenAndHidesTheList)
+// The list panel follows the full-screen switch itself, which gives it back on leaving.
+TEST_F(VideoView, DoubleClickAsksForFullScreenAndLeavesTheListToTheSwitch)
 {
     QSignalSpy screen(&view, &GraphicsView::sg_screenChange);
     QSignalSpy list(&view, &GraphicsView::sg_list);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_EQ(screen.count(), 1);
-    ASSERT_EQ(list.count(), 1);
-    EXPECT_TRUE(list[0][0].toBool());
-    EXPECT_TRUE(splitter()->isChecked());
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(splitter()->isChecked());
 
-    QTest::mouseClick(splitter(), Qt::LeftButton);
-    ASSERT_EQ(list.count(), 2);
-    EXPECT_FALSE(list[1][0].toBool());
+    for (const bool hidden : {true, false}) {
+        QTest::mouseClick(splitter(), Qt::LeftButton);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.takeFirst()[0].toBool(), hidden);
+        EXPECT_EQ(splitter()->isChecked(), hidden);
+    }
 }
 
 TEST_F(VideoView, OpenButtonComesBackAfterLoadingUnlessHiddenMeanwhile)
@@ -276,6 +280,11 @@ TEST_F(VideoView, TextStripFollowsItsJson)
     view.set_ad_text(R"({"text":"x"})");
     view.set_ad_text("");
     EXPECT_FALSE(strip->isVisible());
+
+    // The text comes from the platform: a link or a picture in it stays text.
+    view.set_ad_text(R"({"text":"<a href='file:///etc'>sale</a><img src='/tmp/x.png'>"})");
+    EXPECT_EQ(strip->text(), "  <a href='file:///etc'>sale</a><img src='/tmp/x.png'>");
+    EXPECT_EQ(strip->textFormat(), Qt::PlainText);
 }
 
 TEST(TitleStrip, ShowsTheEditionNameThenTheTitleOnItsTranslucentBackground)
@@ -284,6 +293,10 @@ TEST(TitleStrip, ShowsTheEditionNameThenTheTitleOnItsTranslucentBackground)
     EXPECT_EQ(strip.title(), g_mgr->appData->app_chinese_name());
     strip.set_title("");
     EXPECT_EQ(strip.title(), "");
+    // A lesson's name comes from the platform: markup in it stays text.
+    strip.set_title("<b>Lesson</b><img src='/tmp/x.png'>");
+    EXPECT_EQ(strip.title(), "<b>Lesson</b><img src='/tmp/x.png'>");
+    EXPECT_EQ(strip.findChild<QLabel*>("label_title")->textFormat(), Qt::PlainText);
     EXPECT_TRUE(strip.testAttribute(Qt::WA_StyledBackground));
     EXPECT_TRUE(strip.styleSheet().contains("rgba(0, 0, 0, 150)"));
 }

@@ -14,12 +14,19 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -47,7 +54,9 @@ protected:
         s_window->connect_skin(s_frame);
         s_frame->setUserVisible(true);
         s_frame->showForm();
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s_frame));
+        // The splitter is built by a timer just after start.
+        ASSERT_TRUE(QTest::qWaitFor([] { return s_window->findChild<QSplitter*>() != nullptr; }));
     }
 
     void SetUp() override
@@ -64,10 +73,50 @@ protected:
     static PlayCtrlBar* bar() { return s_window->findChild<PlayCtrlBar*>("playctrlbar"); }
     static GraphicsView* view() { return s_window->findChild<GraphicsView*>("graphicsView"); }
 
-    static void switchWindow()
+    static QToolButton* splitter() { return view()->findChild<QToolButton*>("toolButton_Split"); }
+    static QToolButton* maximise() { return s_frame->findChild<QToolButton*>("toolButton_max"); }
+
+    // The bar moves between layouts and shows again once the new one has taken it.
+    static bool switchWindow()
     {
         s_window->slot_switch_window();
-        QTest::qWait(50);
+        return QTest::qWaitFor([] { return bar()->isVisible(); });
+    }
+
+    // The ways a user switches full screen; each reaches the window through the control bar's
+    // queued switch, so the test waits for it.
+    enum class Way { Button, DoubleClick, Keys };
+
+    static void askToSwitch(Way way)
+    {
+        switch (way) {
+        case Way::Button:
+            bar()->findChild<QPushButton*>("pushButton_full")->click();
+            break;
+        case Way::DoubleClick:
+            QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+            break;
+        case Way::Keys:
+            if (s_window->is_full_screen())
+                QTest::keyClick(s_window, Qt::Key_Escape);
+            else
+                QTest::keyClick(s_window, Qt::Key_Return, Qt::ControlModifier);
+            break;
+        }
+    }
+
+    static bool switchBy(Way way)
+    {
+        const bool wanted = !s_window->is_full_screen();
+        askToSwitch(way);
+        return QTest::qWaitFor([wanted] { return s_window->is_full_screen() == wanted; });
+    }
+
+    // The splitter button's arrow says whether the list panel is folded away.
+    static void expectList(bool hidden)
+    {
+        EXPECT_EQ(list()->isHidden(), hidden);
+        EXPECT_EQ(splitter()->isChecked(), hidden);
     }
 
     QList<zr::MessageBox::Call> m_boxes;
@@ -115,33 +164,96 @@ TEST_F(MainWindowTest, MenuOffersSettingsAboutAndVersionCheck)
     EXPECT_EQ(m_boxes[0].text, "未配置更新服务器，无法检查更新。");
 }
 
-TEST_F(MainWindowTest, FullScreenHidesTheListAndLeavingRestoresTheFrame)
+// During play (no start page), each way in and out of full screen, with the list panel shown or
+// folded away before.
+TEST_F(MainWindowTest, FullScreenShowsTheVideoAloneAndLeavingGivesTheListAndFrameBack)
 {
+    view()->show_start_page(false, false);
     const QRect windowed = s_frame->geometry();
-    for (int round = 0; round < 2; ++round) {
-        switchWindow();
-        EXPECT_TRUE(s_window->is_full_screen());
-        EXPECT_TRUE(s_frame->isFullScreen()) << "round " << round;
-        EXPECT_FALSE(list()->isVisible());
-        EXPECT_EQ(bar()->parentWidget(), view());
+    for (const Way way : {Way::Button, Way::DoubleClick, Way::Keys}) {
+        for (const bool listHidden : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "way " << int(way) << (listHidden ? ", list hidden" : ", list shown"));
+            view()->slot_list_hide(listHidden);
+            expectList(listHidden);
 
-        switchWindow();
-        EXPECT_FALSE(s_window->is_full_screen());
-        EXPECT_FALSE(s_frame->isFullScreen()) << "round " << round;
-        EXPECT_EQ(s_frame->geometry(), windowed);
-        EXPECT_FALSE(list()->isVisible());
-        EXPECT_TRUE(bar()->isVisible());
-        EXPECT_EQ(bar()->parentWidget(), s_window->centralWidget());
+            ASSERT_TRUE(switchBy(way));
+            EXPECT_TRUE(s_frame->isFullScreen());
+            EXPECT_EQ(bar()->parentWidget(), view());
+            expectList(true);
+
+            ASSERT_TRUE(switchBy(way));
+            EXPECT_FALSE(s_frame->isFullScreen());
+            EXPECT_EQ(s_frame->geometry(), windowed);
+            EXPECT_TRUE(bar()->isVisible());
+            EXPECT_EQ(bar()->parentWidget(), s_window->centralWidget());
+            expectList(listHidden);
+        }
+    }
+    view()->slot_list_hide(false);
+    view()->slot_stop();
+}
+
+TEST_F(MainWindowTest, LeavingFullScreenGivesTheFrameBackMaximisedOrNormalAsItWas)
+{
+    const QRect normal = s_frame->geometry();
+    const QRect workArea = s_frame->screen()->availableGeometry();
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (maximised)
+            maximise()->click();
+        ASSERT_TRUE(switchBy(Way::Keys));
+        ASSERT_TRUE(switchBy(Way::Keys));
+        EXPECT_FALSE(s_frame->isFullScreen());
+        EXPECT_EQ(maximise()->isChecked(), maximised);
+        EXPECT_EQ(s_frame->geometry(), maximised ? workArea : normal);
+        EXPECT_EQ(s_frame->contentsMargins(), maximised ? QMargins() : QMargins(5, 5, 5, 5));
+        if (maximised)
+            maximise()->click();
+        EXPECT_EQ(s_frame->geometry(), normal);
     }
     s_window->slot_hide_list(false);
+}
+
+// Typing right after opening a dialog lands in it, not in the window below or on a strip button.
+TEST_F(MainWindowTest, OpenedDialogsAreActiveAndTheirFirstInputTakesTheKeys)
+{
+    const struct {
+        const char* dialog;
+        std::function<void()> open;
+        QString firstInput;
+    } cases[] = {
+        {"settings", [] { s_window->main_menu()->actions()[0]->trigger(); }, "lineEdit_dir"},
+        {"about", [] { s_window->main_menu()->actions()[1]->trigger(); }, "pb_close"},
+        {"accounts", [] { s_frame->findChild<QToolButton*>("toolButton_user")->click(); }, "pushButton_addaccount"},
+        {"add account", [] { view()->findChild<QToolButton*>("tb_open")->click(); }, "lineEdit_student_account"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        s_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s_frame));
+        c.open();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() != s_frame; }));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), c.firstInput);
+        EXPECT_EQ(focus->window(), QApplication::activeWindow());
+        if (auto* input = qobject_cast<QLineEdit*>(focus); input && input->text().isEmpty()) {
+            for (const char key : QByteArray("demo01"))
+                QTest::keyClick(focus->window()->windowHandle(), key);
+            EXPECT_EQ(input->text(), "demo01");
+            input->clear();
+        }
+        focus->window()->hide();
+    }
 }
 
 TEST_F(MainWindowTest, RestingMouseHidesControlsInFullScreenUntilItMoves)
 {
     // The controls stay while the start page shows, so this is the view of a lesson that plays.
     view()->show_start_page(false, false);
-    switchWindow();
+    ASSERT_TRUE(switchWindow());
     ASSERT_TRUE(QTest::qWaitFor([] { return !bar()->isVisible(); }, 7000));
+    EXPECT_TRUE(list()->isHidden()) << "a visible list keeps the cursor";
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BlankCursor);
 
@@ -151,8 +263,7 @@ TEST_F(MainWindowTest, RestingMouseHidesControlsInFullScreenUntilItMoves)
     EXPECT_TRUE(bar()->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    switchWindow();
-    s_window->slot_hide_list(false);
+    ASSERT_TRUE(switchWindow());
     view()->slot_stop();
 }
 

@@ -1,5 +1,7 @@
 #include "ShadowProxy.h"
 
+#include "Compositing.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
@@ -20,12 +22,14 @@ const char* const kPictureNames[] = {
 ShadowProxy::ShadowProxy(QWidget* window)
     : QObject(window)
     , m_window(window)
+    , m_composited(Compositing::active())
 {
     m_window->installEventFilter(this);
     setShadow(true);
     for (const char* name : kPictureNames)
         m_pictures.append(QPixmap(QString::fromLatin1(name)));
-    m_window->setAttribute(Qt::WA_TranslucentBackground);
+    if (m_composited)
+        m_window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 ShadowProxy::~ShadowProxy()
@@ -35,7 +39,7 @@ ShadowProxy::~ShadowProxy()
 
 void ShadowProxy::setShadow(bool on)
 {
-    m_margin = on ? kShadowWidth : 0;
+    m_margin = on && m_composited ? kShadowWidth : 0;
     m_window->setContentsMargins(m_margin, m_margin, m_margin, m_margin);
 }
 

@@ -7,6 +7,7 @@
 class QWidget;
 
 // Paints a soft drop shadow into a frameless window's margins and a white body inside them.
+// Where the desktop does not composite, the window has no shadow margins at all.
 class ShadowProxy : public QObject
 {
     Q_OBJECT
@@ -16,7 +17,7 @@ public:
     explicit ShadowProxy(QWidget* window);
     ~ShadowProxy() override;
 
-    // The margins are the shadow's width: 5 when on, 0 when off.
+    // The margins are the shadow's width: 5 when on, 0 when off or without compositing.
     void setShadow(bool on);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,6 +26,7 @@ private:
     void paint();
 
     QWidget* m_window;
+    const bool m_composited;
     QList<QPixmap> m_pictures;
     int m_margin = 0;
 };

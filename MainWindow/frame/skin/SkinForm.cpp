@@ -27,6 +27,17 @@ QSize mainWindowSize(const QRect& workArea)
     return workArea.size() * 0.9;
 }
 
+// The first widget of the content that the keyboard reaches, in tab order.
+QWidget* firstInput(QWidget* content)
+{
+    for (QWidget* widget = content->nextInFocusChain(); widget != content; widget = widget->nextInFocusChain()) {
+        if (content->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible()
+            && widget->isEnabled())
+            return widget;
+    }
+    return nullptr;
+}
+
 // Frames are centred from the screen's origin, not from the work area's own offset.
 QRect centred(const QRect& workArea, const QSize& size)
 {
@@ -113,9 +124,13 @@ bool SkinForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content) {
         switch (event->type()) {
-        case QEvent::ShowToParent:
+        case QEvent::ShowToParent: {
+            const bool opening = !isVisible();
             showForm();
+            if (opening)
+                takeKeyboard();
             break;
+        }
         case QEvent::HideToParent:
             hide();
             break;
@@ -187,6 +202,16 @@ void SkinForm::slot_UserText(const QString& text)
     m_ui->label_user->setVisible(!text.isEmpty());
 }
 
+// A frame the user opens is where the user types next: without this the keyboard stays with the
+// window below, or goes to the strip's first button.
+void SkinForm::takeKeyboard()
+{
+    raise();
+    activateWindow();
+    if (QWidget* input = firstInput(m_content))
+        input->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void SkinForm::on_toolButton_close_clicked()
 {
     hide();
@@ -196,10 +221,12 @@ void SkinForm::on_toolButton_close_clicked()
         close();
 }
 
+// A maximised frame keeps the geometry saved before maximising and comes back maximised.
 void SkinForm::slot_fullscreen_change(bool on)
 {
     if (on) {
-        if (geometry() != workArea())
+        m_maximisedBeforeFullScreen = m_ui->toolButton_max->isChecked();
+        if (!m_maximisedBeforeFullScreen)
             m_normalGeometry = geometry();
         setDecorated(false);
         m_ui->widget_head->hide();
@@ -208,10 +235,10 @@ void SkinForm::slot_fullscreen_change(bool on)
         // Setting the geometry does not end full screen on every platform; without this the
         // next state change of the content would be taken for leaving full screen again.
         setWindowState(windowState() & ~Qt::WindowFullScreen);
-        setGeometry(m_normalGeometry);
-        setDecorated(true);
+        setGeometry(m_maximisedBeforeFullScreen ? workArea() : m_normalGeometry);
+        setDecorated(!m_maximisedBeforeFullScreen);
         m_ui->widget_head->show();
-        m_ui->toolButton_max->setChecked(false);
+        m_ui->toolButton_max->setChecked(m_maximisedBeforeFullScreen);
     }
 }
 

@@ -63,12 +63,14 @@ private:
 
     QRect workArea() const;
     void setDecorated(bool on);
+    void takeKeyboard();
 
     Ui_SkinForm* m_ui;
     SkinProxyPair m_proxies;
     QWidget* m_content;
     QRect m_normalGeometry;
     bool m_isMainWindow;
+    bool m_maximisedBeforeFullScreen = false;
 };
 
 } // namespace zr

@@ -4,10 +4,13 @@
 #include "VideoFrame.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QStandardPaths>
 
 #include <cstring>
 
@@ -30,6 +33,16 @@ QString chooseFile(QWidget* parent, const QString& title, const QString& propose
     if (fileChooser())
         return fileChooser()(parent, title, proposed, filter);
     return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+}
+
+// Where a screenshot is proposed: the user's pictures folder, or the home folder when there is
+// none; never the folder the program happened to be started in.
+QString screenshotFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
 }
 
 // The engine's word is all we have about the buffer, so a frame is only read when its
@@ -140,7 +153,8 @@ void WinRenderImpl::slot_shot()
         != kSaveAsButton)
         return;
 
-    const QString proposed = QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss") + ".png";
+    const QString name = QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss") + ".png";
+    const QString proposed = QDir(screenshotFolder()).filePath(name);
     const QString path = chooseFile(nullptr, tr("另存为"), proposed, tr("images (*.png)"));
     if (path.isEmpty())
         return;

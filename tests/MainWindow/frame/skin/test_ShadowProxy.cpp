@@ -1,3 +1,4 @@
+#include "Compositing.h"
 #include "QtPrinters.h"
 #include "ShadowProxy.h"
 
@@ -6,6 +7,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -59,30 +62,36 @@ TEST(ShadowPictures, AreBlackAndFadeAwayFromTheWindow)
     }
 }
 
+// A 200 x 100 frameless window on a desktop that composites unless a test says otherwise.
 class ShadowProxyTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { build(true); }
+    void TearDown() override { Compositing::setProbe({}); }
+
+    void build(bool composited)
     {
-        window.setWindowFlags(Qt::FramelessWindowHint);
-        window.resize(200, 100);
-        proxy = new ShadowProxy(&window);
+        Compositing::setProbe([composited] { return composited; });
+        window = std::make_unique<QWidget>();
+        window->setWindowFlags(Qt::FramelessWindowHint);
+        window->resize(200, 100);
+        proxy = new ShadowProxy(window.get());
     }
 
-    QImage rendered() { return window.grab().toImage(); }
+    QImage rendered() { return window->grab().toImage(); }
 
-    QWidget window;
+    std::unique_ptr<QWidget> window;
     ShadowProxy* proxy = nullptr;
 };
 
 TEST_F(ShadowProxyTest, MarginsAreTheShadowWidth)
 {
-    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_EQ(window.contentsMargins(), QMargins(5, 5, 5, 5));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(window->contentsMargins(), QMargins(5, 5, 5, 5));
     proxy->setShadow(false);
-    EXPECT_EQ(window.contentsMargins(), QMargins(0, 0, 0, 0));
+    EXPECT_EQ(window->contentsMargins(), QMargins(0, 0, 0, 0));
     proxy->setShadow(true);
-    EXPECT_EQ(window.contentsMargins(), QMargins(5, 5, 5, 5));
+    EXPECT_EQ(window->contentsMargins(), QMargins(5, 5, 5, 5));
 }
 
 TEST_F(ShadowProxyTest, PaintsAFadingShadowAroundAWhiteBody)
@@ -99,13 +108,31 @@ TEST_F(ShadowProxyTest, PaintsAFadingShadowAroundAWhiteBody)
     EXPECT_EQ(qAlpha(image.pixel(199, 99)), 0);
 }
 
+void expectOpaqueToItsEdges(const QImage& image)
+{
+    for (const QPoint& point : {QPoint(0, 0), QPoint(0, 50), QPoint(2, 50), QPoint(100, 1),
+                                QPoint(199, 99), QPoint(100, 50)})
+        EXPECT_EQ(qAlpha(image.pixel(point)), 255) << point.x() << "," << point.y();
+    EXPECT_EQ(image.pixelColor(100, 50), QColor(Qt::white));
+}
+
 TEST_F(ShadowProxyTest, WithoutShadowTheBodyFillsTheWindow)
 {
     proxy->setShadow(false);
-    const QImage image = rendered();
-    for (const QPoint& point : {QPoint(0, 0), QPoint(0, 50), QPoint(199, 99), QPoint(100, 50)})
-        EXPECT_EQ(qAlpha(image.pixel(point)), 255) << point.x() << "," << point.y();
-    EXPECT_EQ(image.pixelColor(100, 50), QColor(Qt::white));
+    expectOpaqueToItsEdges(rendered());
+}
+
+// Where nothing composites, transparent pixels show black: no margin and no translucency, and
+// switching the shadow on (a frame leaving maximised) does not bring the margin back.
+TEST_F(ShadowProxyTest, WithoutCompositingThereIsNeverAShadowMargin)
+{
+    build(false);
+    EXPECT_FALSE(window->testAttribute(Qt::WA_TranslucentBackground));
+    for (const bool on : {true, false, true}) {
+        proxy->setShadow(on);
+        EXPECT_EQ(window->contentsMargins(), QMargins(0, 0, 0, 0)) << on;
+    }
+    expectOpaqueToItsEdges(rendered());
 }
 
 } // namespace

@@ -5,12 +5,15 @@
 #include "SyntheticMouse.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -213,7 +216,7 @@ TEST_F(SkinFormTest, RestoringFromMinimisedBringsBackTheNormalFrame)
     expectNormal(kNormal);
 }
 
-TEST_F(SkinFormTest, FullScreenFromMaximisedReturnsToTheGeometryBeforeMaximising)
+TEST_F(SkinFormTest, FullScreenFromMaximisedComesBackMaximised)
 {
     button("toolButton_max")->click();
     changeContentState();
@@ -223,6 +226,13 @@ TEST_F(SkinFormTest, FullScreenFromMaximisedReturnsToTheGeometryBeforeMaximising
     EXPECT_FALSE(dragMoves());
 
     changeContentState();
+    EXPECT_FALSE(frame->isFullScreen());
+    EXPECT_TRUE(part("widget_head")->isVisible());
+    expectMaximised();
+    EXPECT_FALSE(dragMoves());
+
+    // Restoring still returns to the geometry saved before maximising.
+    button("toolButton_max")->click();
     expectNormal(kNormal);
     EXPECT_TRUE(dragMoves());
 }
@@ -261,6 +271,12 @@ TEST_F(SkinFormTest, TheUserLabelShowsOnlyAName)
     frame->slot_UserText("alice");
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->text(), "alice");
+    // The name comes from the platform: a link or a picture in it stays text.
+    const QString hostile = "<a href=\"file:///etc\">alice</a><img src=\"/tmp/x.png\">";
+    frame->slot_UserText(hostile);
+    EXPECT_EQ(label->text(), hostile);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(part<QLabel>("label_title")->textFormat(), Qt::PlainText);
     frame->slot_UserText("");
     EXPECT_FALSE(label->isVisible());
 
@@ -329,6 +345,40 @@ TEST_F(SkinFormTest, TheFrameFollowsItsContentInAndOutOfSight)
     EXPECT_FALSE(frame->isVisible());
     content->show();
     EXPECT_TRUE(frame->isVisible());
+}
+
+// A dialog frame around a form with two fields, opened by showing the form, as callers do.
+TEST(SkinFormKeyboard, AnOpenedFrameIsActiveAndItsFirstInputTakesTheKeys)
+{
+    QWidget below;
+    below.show();
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    auto* hint = new QLabel("account");
+    auto* disabled = new QLineEdit;
+    disabled->setEnabled(false);
+    auto* account = new QLineEdit;
+    auto* password = new QLineEdit;
+    for (QWidget* widget : {static_cast<QWidget*>(hint), static_cast<QWidget*>(disabled),
+                            static_cast<QWidget*>(account), static_cast<QWidget*>(password)})
+        layout->addWidget(widget);
+    zr::SkinForm frame(form, false, false);
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        below.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&below));
+        form->hide();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        EXPECT_EQ(QApplication::focusWidget(), account);
+
+        for (const char key : QByteArray("demo01"))
+            QTest::keyClick(frame.windowHandle(), key);
+        EXPECT_EQ(account->text(), "demo01");
+        account->clear();
+        password->setFocus();
+    }
 }
 
 TEST_F(SkinFormTest, ClosingADialogFrameOnlyHidesIt)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -383,7 +384,7 @@ TEST_F(VideoItemTest, SaveAsWritesThePictureShownWhenTheButtonWasPressed)
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0].title, "另存为");
     EXPECT_EQ(dialogs[0].filter, "images (*.png)");
-    const QString proposed = dialogs[0].proposed;
+    const QString proposed = QFileInfo(dialogs[0].proposed).fileName();
     EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}\\.png$").match(proposed).hasMatch()) << proposed.toStdString();
     const QDateTime stamped = QDateTime::fromString(proposed.chopped(4), "yyyyMMdd_hhmmss");
     EXPECT_LE(qAbs(stamped.secsTo(QDateTime::currentDateTime())), 2);
@@ -393,6 +394,38 @@ TEST_F(VideoItemTest, SaveAsWritesThePictureShownWhenTheButtonWasPressed)
     ASSERT_EQ(saved.size(), QSize(16, 8));
     for (const QPoint& at : {QPoint(0, 0), QPoint(15, 7), QPoint(9, 3)})
         EXPECT_EQ(saved.pixel(at), coded(at.x(), at.y()));
+}
+
+// The desktop names the pictures folder in the user's folder list; the program's working folder
+// is never proposed.
+TEST_F(VideoItemTest, SaveAsProposesThePicturesFolderOrElseHome)
+{
+    const QString pictures = TestEnvironment::root() + "/Bilder";
+    QFile list(TestEnvironment::configHome() + "/user-dirs.dirs");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+    list.close();
+    ASSERT_NE(QDir::currentPath(), QDir::homePath());
+
+    EngineFrame frame = solidFrame(8, 4, kRed);
+    drawOnEngineThread(*item, frame);
+    const struct {
+        bool picturesExist;
+        QString folder;
+    } cases[] = {{true, pictures}, {false, QDir::homePath()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        if (c.picturesExist)
+            QDir().mkpath(pictures);
+        else
+            QDir(pictures).removeRecursively();
+        answers = {1};
+        dialogs.clear();
+        item->slot_shot();
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(QFileInfo(dialogs[0].proposed).absolutePath().toStdString(), c.folder.toStdString());
+    }
+    list.remove();
 }
 
 TEST_F(VideoItemTest, EmptyPathFromTheDialogSavesNothing)
