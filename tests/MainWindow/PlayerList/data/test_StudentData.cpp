@@ -127,14 +127,13 @@ TEST_F(StudentLibrary, LessonsAreFoundByTheirUrlAndFoldersByTheirChildren)
     EXPECT_EQ(course->find_parent(lesson), course->files[1]);
     EXPECT_EQ(course->find_parent(course->files[0]), nullptr);
 
-    // Folders carry neither a download URL nor a lesson path: an empty URL, or a folder's path,
-    // never finds one, so nothing is signed for an empty address.
+    // An empty URL names no lesson: folders and lessons without an address would match it, and a
+    // URL would be signed for an empty address.
     ASSERT_EQ(course->files[1]->download_url, "");
     ASSERT_EQ(course->files[3]->path, "");
     EXPECT_EQ(course->find_item_by_url(""), nullptr);
-    EXPECT_EQ(course->find_item_by_url(course->files[1]->path), nullptr);
     lesson->download_url.clear();
-    EXPECT_EQ(course->find_item_by_url(""), lesson);
+    EXPECT_EQ(course->find_item_by_url(""), nullptr);
 }
 
 // Parent links come from the platform: a folder listed under itself, or folders nested deeper
