@@ -67,7 +67,8 @@ void HVTree::play(QTreeWidgetItem* row)
     setCurrentItem(row);
     const QString url = m_course->play_type == 1 ? lesson->path : lesson->download_url;
     if (lesson->path.isEmpty() || url.isEmpty()) {
-        const QString text = lesson->path.isEmpty() ? tr("课程文件名无效，无法下载或播放！") : tr("课程文件地址无效，无法播放！");
+        const QString text =
+            lesson->path.isEmpty() ? tr("课程文件名无效，无法下载或播放！") : tr("课程文件地址无效，无法播放！");
         zr::MessageBox::information(this, tr("提示"), text, {tr("确定")});
         return;
     }

@@ -77,10 +77,12 @@ void TreeWidget::add_item(tree::ItemData* item)
         slot_add_item(nullptr, new_row_widget(item));
     } else if (item->level == 1 || item->level == 2) {
         tree::ItemData* parent = m_data->find_parent(item);
-        if (parent && parent->item && shows_children(parent->item))
-            slot_add_item(parent->item, new_row_widget(item));
-        else if (parent && parent->item)
-            new_row(parent->item, item);
+        if (parent && parent->item) {
+            if (shows_children(parent->item))
+                slot_add_item(parent->item, new_row_widget(item));
+            else
+                new_row(parent->item, item);
+        }
     }
     item->tree = this;
     m_data->add(item);

@@ -4,7 +4,6 @@
 
 LibraryIndex::LibraryIndex(const QList<tree::ItemData*>& items)
 {
-    m_children.reserve(items.size());
     for (tree::ItemData* item : items)
         add(item);
 }
