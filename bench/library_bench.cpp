@@ -389,7 +389,10 @@ int run(const Shape& shape, const QString& root)
         return 1;
     }
     report("course:", "lesson list shown", shownMs, watchdog.longest_ms());
-    return boxes.isEmpty() ? 0 : 1;
+    if (boxes.isEmpty())
+        return 0;
+    std::fprintf(stderr, "library_bench: boxes were shown: %s\n", boxes.join(" | ").toLocal8Bit().constData());
+    return 1;
 }
 
 } // namespace
