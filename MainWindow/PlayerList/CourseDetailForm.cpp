@@ -26,8 +26,10 @@ CourseDetailForm::CourseDetailForm(QWidget* parent)
     topLayout->addStretch();
     m_title->setObjectName("label_course_title");
     m_title->setWordWrap(true);
+    m_title->setTextFormat(Qt::PlainText);
     m_description->setObjectName("label_course_describle");
     m_description->setWordWrap(true);
+    m_description->setTextFormat(Qt::PlainText);
     m_tree->setObjectName("xtreeWidget");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

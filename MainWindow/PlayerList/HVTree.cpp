@@ -3,6 +3,7 @@
 #include "CourseData.h"
 #include "ItemData.h"
 #include "ItemDelegate.h"
+#include "MessageBox.h"
 #include "TreeWidgetItem.h"
 
 HVTree::HVTree(QWidget* parent)
@@ -22,14 +23,16 @@ void HVTree::set_course(CourseData* course)
     m_course = course;
     m_current = nullptr;
     clear();
+    QList<QTreeWidgetItem*> rows;
     for (tree::ItemData* file : course->files) {
         if (file->category != tree::ItemData::kFile || file->is_picture())
             continue;
         auto* row = new TreeWidgetItem;
         row->setText(0, file->name);
         row->set_item(file);
-        addTopLevelItem(row);
+        rows.append(row);
     }
+    addTopLevelItems(rows);
 }
 
 void HVTree::slot_play_next(bool next)
@@ -52,7 +55,9 @@ void HVTree::slot_itemDoubleClicked(QTreeWidgetItem* row, int)
     play(row);
 }
 
-// A course watched from downloaded files plays the lesson's local path.
+// A course watched from downloaded files plays the lesson's local path. A lesson whose name
+// was refused has no local path; it is neither downloaded nor played, and an empty address is
+// never handed on to be signed.
 void HVTree::play(QTreeWidgetItem* row)
 {
     const tree::ItemData* lesson = static_cast<TreeWidgetItem*>(row)->item();
@@ -61,5 +66,11 @@ void HVTree::play(QTreeWidgetItem* row)
     m_current = row;
     setCurrentItem(row);
     const QString url = m_course->play_type == 1 ? lesson->path : lesson->download_url;
+    if (lesson->path.isEmpty() || url.isEmpty()) {
+        const QString text =
+            lesson->path.isEmpty() ? tr("课程文件名无效，无法下载或播放！") : tr("课程文件地址无效，无法播放！");
+        zr::MessageBox::information(this, tr("提示"), text, {tr("确定")});
+        return;
+    }
     emit sg_play(url, reinterpret_cast<quintptr>(m_course), this);
 }

@@ -63,6 +63,8 @@ void TreeWidget::add_items(QList<tree::ItemData*> items, const QString& account)
         add_item(item);
 }
 
+// A row widget costs a few milliseconds under the theme's style sheet, so the rows under a
+// collapsed row get theirs when it is first expanded.
 void TreeWidget::add_item(tree::ItemData* item)
 {
     if (item->category > tree::ItemData::kCourse)
@@ -75,11 +77,20 @@ void TreeWidget::add_item(tree::ItemData* item)
         slot_add_item(nullptr, new_row_widget(item));
     } else if (item->level == 1 || item->level == 2) {
         tree::ItemData* parent = m_data->find_parent(item);
-        if (parent && parent->item)
-            slot_add_item(parent->item, new_row_widget(item));
+        if (parent && parent->item) {
+            if (shows_children(parent->item))
+                slot_add_item(parent->item, new_row_widget(item));
+            else
+                new_row(parent->item, item);
+        }
     }
     item->tree = this;
     m_data->add(item);
+}
+
+bool TreeWidget::shows_children(QTreeWidgetItem* row) const
+{
+    return row->isExpanded() && itemWidget(row, 0);
 }
 
 ItemWidget* TreeWidget::new_row_widget(tree::ItemData* item)
@@ -94,16 +105,28 @@ ItemWidget* TreeWidget::new_row_widget(tree::ItemData* item)
 
 void TreeWidget::slot_add_item(QTreeWidgetItem* parent, ItemWidget* widget)
 {
+    QTreeWidgetItem* row = new_row(parent, widget->item);
+    setItemWidget(row, 0, widget);
+    widget->update_state();
+}
+
+QTreeWidgetItem* TreeWidget::new_row(QTreeWidgetItem* parent, tree::ItemData* item)
+{
     auto* row = new TreeWidgetItem(nullptr, QTreeWidgetItem::Type);
     row->setData(0, Qt::SizeHintRole, QSize(32, 32));
     if (parent)
         parent->addChild(row);
     else
         addTopLevelItem(row);
-    setItemWidget(row, 0, widget);
-    widget->item->item = row;
-    row->set_item(widget->item);
-    widget->update_state();
+    item->item = row;
+    row->set_item(item);
+    return row;
+}
+
+void TreeWidget::give_row_widget(QTreeWidgetItem* row, tree::ItemData* item)
+{
+    setItemWidget(row, 0, new_row_widget(item));
+    update_row(row);
 }
 
 tree::ItemData* TreeWidget::item_of(QTreeWidgetItem* row)
@@ -143,6 +166,12 @@ QString TreeWidget::course_path(tree::ItemData* course) const
 
 void TreeWidget::slot_itemExpanded(QTreeWidgetItem* row)
 {
+    for (int i = 0; i < row->childCount(); ++i) {
+        QTreeWidgetItem* child = row->child(i);
+        tree::ItemData* item = item_of(child);
+        if (item && !itemWidget(child, 0))
+            give_row_widget(child, item);
+    }
     update_row(row);
 }
 
@@ -184,8 +213,7 @@ void TreeWidget::rebuild_row_widgets(QTreeWidgetItem* row)
 {
     if (tree::ItemData* item = item_of(row)) {
         item->item = row;
-        setItemWidget(row, 0, new_row_widget(item));
-        update_row(row);
+        give_row_widget(row, item);
     }
     for (int i = 0; i < row->childCount(); ++i)
         rebuild_row_widgets(row->child(i));

@@ -59,6 +59,10 @@ protected:
 
 private:
     static tree::ItemData* item_of(QTreeWidgetItem* row);
+    // A row without a row widget, showing `item`.
+    QTreeWidgetItem* new_row(QTreeWidgetItem* parent, tree::ItemData* item);
+    bool shows_children(QTreeWidgetItem* row) const;
+    void give_row_widget(QTreeWidgetItem* row, tree::ItemData* item);
     void update_row(QTreeWidgetItem* row);
     QString course_path(tree::ItemData* course) const;
     void forget_rows(QTreeWidgetItem* row);

@@ -3,16 +3,23 @@
 #include "INet.h"
 #include "ItemReader.h"
 #include "JsonFields.h"
+#include "LibraryPath.h"
 #include "StudentData.h"
 
 #include <QDebug>
 
+// The worker writes the library before it hands the answer over; call_back reads it after.
 void GetStudentList::start(StudentData* data, bool update)
 {
     this->data = data;
     this->update = update;
-    start_call([request = request_json(), token = data->token.toStdString()](share::INet& net, std::string& out) {
-        return net.GetStudentList(request, out, token);
+    m_library = std::make_shared<Library>();
+    start_call([request = request_json(), token = data->token.toStdString(), pictures = LibraryPath::picture_folder(),
+                library = m_library](share::INet& net, std::string& out) {
+        if (!net.GetStudentList(request, out, token))
+            return false;
+        *library = read_reply(out, pictures);
+        return true;
     });
 }
 
@@ -24,7 +31,8 @@ std::string GetStudentList::request_json() const
     return JsonFields::styled(request);
 }
 
-void GetStudentList::build_tree(const Json::Value& children, int level, StudentData* data)
+void GetStudentList::build_tree(const Json::Value& children, int level, const QString& pictures,
+                                QList<tree::ItemData*>& items)
 {
     if (!children.isArray())
         return;
@@ -32,36 +40,55 @@ void GetStudentList::build_tree(const Json::Value& children, int level, StudentD
     for (const Json::Value& node : children) {
         const Json::Value& myself = JsonFields::member(node, "myself");
         if (myself.isObject())
-            data->add_item(ItemReader::folder(myself, level, extra));
+            items.append(ItemReader::folder(myself, level, extra));
         const Json::Value& files = JsonFields::member(node, "files");
         if (files.isArray()) {
             for (const Json::Value& file : files) {
                 if (file.isObject())
-                    data->add_item(ItemReader::file(file, level + 1, ItemReader::FilePath));
+                    items.append(ItemReader::file(file, level + 1, ItemReader::FilePath, pictures));
             }
         }
-        build_tree(JsonFields::member(node, "children"), level + 1, data);
+        build_tree(JsonFields::member(node, "children"), level + 1, pictures, items);
     }
 }
 
-void GetStudentList::call_back(const QString& reply, const QString& error)
+GetStudentList::Library GetStudentList::read_reply(const std::string& reply, const QString& pictures)
 {
-    qDebug() << "library reply:" << reply;
-    show_error(error.isEmpty() ? take_reply(reply) : error);
+    Library library;
+    const QString text = QString::fromUtf8(reply.data(), qsizetype(reply.size()));
+    const std::optional<Json::Value> root = JsonFields::parse_object(text);
+    if (!root) {
+        library.error = text;
+        return library;
+    }
+    const Json::Value& tree = JsonFields::member(*root, "files_tree");
+    if (tree.isNull()) {
+        library.error = tr("tree field is missing ..");
+        return library;
+    }
+    const Json::Value& children = JsonFields::member(tree, "children");
+    if (children.isNull()) {
+        library.error = tr("tree children field is missing ..");
+        return library;
+    }
+    build_tree(children, 0, pictures, library.items);
+    library.index = LibraryIndex(library.items);
+    library.built = true;
+    return library;
 }
 
-QString GetStudentList::take_reply(const QString& reply)
+// The reply can be megabytes long: only its length goes to the debug output.
+void GetStudentList::call_back(const QString& reply, const QString& error)
 {
-    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
-    if (!root)
-        return reply;
-    const Json::Value& tree = JsonFields::member(*root, "files_tree");
-    if (tree.isNull())
-        return tr("tree field is missing ..");
-    const Json::Value& children = JsonFields::member(tree, "children");
-    if (children.isNull())
-        return tr("tree children field is missing ..");
-    build_tree(children, 0, data);
+    qDebug() << "library reply:" << reply.size() << "characters";
+    show_error(error.isEmpty() ? adopt_library() : error);
+}
+
+QString GetStudentList::adopt_library()
+{
+    if (!m_library->built)
+        return m_library->error;
+    data->add_items(m_library->items, std::move(m_library->index));
     data->okay(update);
     emit sg_finished(id);
     return {};

@@ -40,6 +40,11 @@ tree::ItemData* ItemReader::folder(const Json::Value& myself, int level, int ext
 
 tree::ItemData* ItemReader::file(const Json::Value& file, int level, int extra)
 {
+    return ItemReader::file(file, level, extra, LibraryPath::picture_folder());
+}
+
+tree::ItemData* ItemReader::file(const Json::Value& file, int level, int extra, const QString& pictures)
+{
     auto* item = new tree::ItemData;
     readShared(item, file, level, extra);
     item->parent_uuid = JsonFields::text(file, "course_uuid");
@@ -55,7 +60,7 @@ tree::ItemData* ItemReader::file(const Json::Value& file, int level, int extra)
     item->download_url = JsonFields::text(file, "download_url");
     item->upload_key = JsonFields::text(file, "upload_key");
     if (item->is_picture()) {
-        item->path = LibraryPath::picture(LibraryPath::picture_folder(), item->src_md5, item->upload_key);
+        item->path = LibraryPath::picture(pictures, item->src_md5, item->upload_key);
         if (item->path.isEmpty())
             qWarning() << "picture refused, its name leaves the cache folder:" << item->src_md5 << item->upload_key;
     }

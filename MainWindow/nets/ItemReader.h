@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <QString>
+
 namespace tree {
 struct ItemData;
 }
@@ -18,6 +20,8 @@ public:
     ItemReader() = delete;
 
     static tree::ItemData* folder(const Json::Value& myself, int level, int extra);
-    // A picture's path is its cached copy, whatever `extra` asks.
+    // A picture's path is its cached copy, whatever `extra` asks, in the user's cache folder.
     static tree::ItemData* file(const Json::Value& file, int level, int extra);
+    // The same with the cache folder given, for readers off the GUI thread.
+    static tree::ItemData* file(const Json::Value& file, int level, int extra, const QString& pictures);
 };

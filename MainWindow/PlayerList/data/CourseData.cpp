@@ -2,10 +2,14 @@
 
 #include "ItemData.h"
 
+// Folders carry no download URL, so an empty URL would find the first folder and have a URL
+// signed for an empty address; it names no lesson.
 tree::ItemData* CourseData::find_item_by_url(const QString& url) const
 {
+    if (url.isEmpty())
+        return nullptr;
     for (tree::ItemData* file : files) {
-        if (file->download_url == url || (!file->path.isEmpty() && file->path == url))
+        if (file->download_url == url || file->path == url)
             return file;
     }
     return nullptr;

@@ -13,7 +13,7 @@ struct ItemData;
 // login reply and never destroyed; its items are gathered by StudentData::course_data.
 struct CourseData
 {
-    // The first item whose download URL is `url`, or whose non-empty local path is `url`.
+    // The first item whose download URL or local path is `url`; null for an empty URL.
     tree::ItemData* find_item_by_url(const QString& url) const;
     // The item that holds `item`, among the course's items.
     tree::ItemData* find_parent(const tree::ItemData* item) const;

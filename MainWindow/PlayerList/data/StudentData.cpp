@@ -6,12 +6,31 @@
 #include "LibraryPath.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 
 void StudentData::add_item(tree::ItemData* item)
 {
+    const bool indexed = m_index.size() == items.size();
     items.append(item);
+    if (indexed)
+        m_index.add(item);
+}
+
+void StudentData::add_items(const QList<tree::ItemData*>& built, LibraryIndex index)
+{
+    const bool fresh = items.isEmpty();
+    items.append(built);
+    if (fresh)
+        m_index = std::move(index);
+}
+
+const LibraryIndex& StudentData::index() const
+{
+    if (m_index.size() != items.size())
+        m_index = LibraryIndex(items);
+    return m_index;
 }
 
 QList<tree::ItemData*> StudentData::category_items() const
@@ -27,23 +46,41 @@ QList<tree::ItemData*> StudentData::category_items() const
 QList<tree::ItemData*> StudentData::course_files(const QString& uuid) const
 {
     QList<tree::ItemData*> found;
-    for (tree::ItemData* item : items) {
-        if (item->category == tree::ItemData::kFile && item->parent_uuid == uuid)
+    for (tree::ItemData* item : index().children(uuid)) {
+        if (item->category == tree::ItemData::kFile)
             found.append(item);
     }
     return found;
 }
 
+// The walk of the recursive definition with a stack of its own: a hostile library may nest
+// folders deeper than the thread's stack allows.
 QList<tree::ItemData*> StudentData::subtree(const QString& uuid) const
 {
+    struct Level
+    {
+        const QList<tree::ItemData*>* children;
+        qsizetype next;
+    };
+    const LibraryIndex& library = index();
     QList<tree::ItemData*> found;
-    for (tree::ItemData* item : items) {
-        if (item->category <= tree::ItemData::kCourse || item->parent_uuid != uuid)
+    QSet<QString> walked{uuid};
+    QList<Level> stack{{&library.children(uuid), 0}};
+    while (!stack.isEmpty()) {
+        Level& level = stack.last();
+        if (level.next == level.children->size()) {
+            stack.removeLast();
+            continue;
+        }
+        tree::ItemData* item = level.children->at(level.next++);
+        if (item->category <= tree::ItemData::kCourse)
             continue;
         found.append(item);
         found.append(course_files(item->uuid));
-        if (item->category != tree::ItemData::kFile)
-            found.append(subtree(item->uuid));
+        if (item->category != tree::ItemData::kFile && !walked.contains(item->uuid)) {
+            walked.insert(item->uuid);
+            stack.append({&library.children(item->uuid), 0});
+        }
     }
     return found;
 }
@@ -53,7 +90,7 @@ CourseData* StudentData::course_data(int course_id)
     CourseData* course = find_course(course_id);
     if (!course || course->course_item)
         return course;
-    tree::ItemData* node = find_course_node(course_id);
+    tree::ItemData* node = index().course_node(course_id);
     if (!node)
         return nullptr;
     gather(course, node);
@@ -77,22 +114,13 @@ CourseData* StudentData::find_course(int course_id) const
     return found == courses.end() ? nullptr : *found;
 }
 
-tree::ItemData* StudentData::find_course_node(int course_id) const
-{
-    for (tree::ItemData* item : items) {
-        qDebug() << "course node? id" << item->id << "category" << item->category << "uuid" << item->uuid;
-        if (item->category == tree::ItemData::kCourse && item->id == course_id)
-            return item;
-    }
-    return nullptr;
-}
-
 // Pictures become the course's cover and advertisement instead of being listed; every other
 // item is listed once, with its local path.
 void StudentData::gather(CourseData* course, tree::ItemData* node)
 {
     const QString root = download_dir();
     QList<tree::ItemData*> files;
+    QSet<const tree::ItemData*> listed;
     for (tree::ItemData* item : subtree(node->uuid)) {
         const bool file = item->category == tree::ItemData::kFile;
         if (file && item->file_type == tree::ItemData::kCoverPicture) {
@@ -100,7 +128,8 @@ void StudentData::gather(CourseData* course, tree::ItemData* node)
         } else if (file && item->file_type == tree::ItemData::kAdPicture) {
             if (item->duration > 0)
                 course->ad = item;
-        } else if (!files.contains(item)) {
+        } else if (!listed.contains(item)) {
+            listed.insert(item);
             item->path = file ? LibraryPath::lesson(root, item->account_id, item->upload_key)
                               : tr("%1/%2/%3").arg(root, QString::number(item->account_id), item->upload_key);
             if (item->path.isEmpty())

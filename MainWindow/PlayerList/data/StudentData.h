@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LibraryIndex.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,11 +25,15 @@ public:
     StudentData() = default;
 
     void add_item(tree::ItemData* item);
+    // Appends items that a builder made elsewhere, taking over their index when the account
+    // had none.
+    void add_items(const QList<tree::ItemData*>& built, LibraryIndex index);
     // Categories 6 to 8, in library order.
     QList<tree::ItemData*> category_items() const;
     // The files held by the node `uuid`.
     QList<tree::ItemData*> course_files(const QString& uuid) const;
-    // Everything below the node `uuid`, depth first; an item may appear more than once.
+    // Everything below the node `uuid`, depth first; an item may appear more than once. Each
+    // folder's content is walked once, so parent links that loop back end the walk.
     QList<tree::ItemData*> subtree(const QString& uuid) const;
     // The course with its items gathered on first use; null when the account has no such
     // course or its library has no node for it.
@@ -51,7 +57,10 @@ signals:
     void sg_okay(const QString& user_name, bool update);
 
 private:
+    // Rebuilt when items were added behind add_item's back.
+    const LibraryIndex& index() const;
     CourseData* find_course(int course_id) const;
-    tree::ItemData* find_course_node(int course_id) const;
     void gather(CourseData* course, tree::ItemData* node);
+
+    mutable LibraryIndex m_index;
 };

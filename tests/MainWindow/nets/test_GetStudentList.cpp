@@ -9,10 +9,44 @@
 #include "TestEnvironment.h"
 
 #include <QSignalSpy>
+#include <QThread>
+
+#include <mutex>
 
 namespace {
 
 const char* const kMd5 = "0123456789abcdef0123456789ABCDEF";
+
+// What the program writes to the debug stream while it lives, with the thread that wrote it.
+class MessageLog
+{
+public:
+    struct Message
+    {
+        QThread* thread;
+        QString text;
+    };
+
+    MessageLog() { s_previous = qInstallMessageHandler(&MessageLog::record); }
+    ~MessageLog() { qInstallMessageHandler(s_previous); }
+
+    static QList<Message> messages()
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        return s_messages;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        s_messages.append({QThread::currentThread(), text});
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QList<Message> s_messages;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 class Library : public LibraryTest
 {
@@ -145,22 +179,45 @@ TEST_F(Library, EveryFieldOfTheReplyReachesTheItemsDepthFirst)
     EXPECT_EQ(m_finished->count(), 1);
 }
 
+// An empty reply is no library either, though it has no text to show.
+// A library reply runs to megabytes: it is read on the worker thread, where the refusal of a
+// picture's name is written, and only its length reaches the debug stream.
+TEST_F(Library, TheReplyIsReadOnTheWorkerAndOnlyItsLengthIsPrinted)
+{
+    const std::string reply = R"({"files_tree":{"children":[{"myself":{"uuid":"n","name":"私密课程名"},
+        "files":[{"uuid":"p","file_type":3,"src_md5":"../x","upload_key":"p.png"}]}]}})";
+    const MessageLog log;
+    fetch(reply);
+    ASSERT_EQ(m_okay->count(), 1);
+    QStringList texts;
+    bool refusedOnWorker = false;
+    for (const MessageLog::Message& message : log.messages()) {
+        texts << message.text;
+        refusedOnWorker |= message.text.contains("picture refused") && message.thread != QThread::currentThread();
+    }
+    EXPECT_TRUE(refusedOnWorker) << texts.join('\n').toStdString();
+    EXPECT_FALSE(texts.join('\n').contains("私密课程名")) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.contains(QString("library reply: %1 characters").arg(QString::fromStdString(reply).size())));
+}
+
 TEST_F(Library, MissingTreesAreErrorsAndAddNothing)
 {
     const struct {
         std::string reply;
-        QString shown;
+        QStringList shown;
     } cases[] = {
-        {R"({"errmsg":"令牌过期"})", "tree field is missing .."},
-        {R"({"files_tree":null})", "tree field is missing .."},
-        {R"({"files_tree":{}})", "tree children field is missing .."},
-        {R"({"files_tree":{"children":null}})", "tree children field is missing .."},
-        {R"({"files_tree":7})", "tree children field is missing .."},
+        {R"({"errmsg":"令牌过期"})", {"tree field is missing .."}},
+        {R"({"files_tree":null})", {"tree field is missing .."}},
+        {R"({"files_tree":{}})", {"tree children field is missing .."}},
+        {R"({"files_tree":{"children":null}})", {"tree children field is missing .."}},
+        {R"({"files_tree":7})", {"tree children field is missing .."}},
+        {"<html>维护中</html>", {"<html>维护中</html>"}},
+        {"", {}},
     };
     for (const auto& c : cases) {
         m_boxes.clear();
         fetch(c.reply);
-        EXPECT_EQ(boxTexts(), QStringList{c.shown}) << c.reply;
+        EXPECT_EQ(boxTexts(), c.shown) << c.reply;
         EXPECT_TRUE(m_student.items.isEmpty()) << c.reply;
         EXPECT_EQ(m_okay->count(), 0) << c.reply;
         EXPECT_EQ(m_finished->count(), 0) << c.reply;

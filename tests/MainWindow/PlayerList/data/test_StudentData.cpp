@@ -127,12 +127,35 @@ TEST_F(StudentLibrary, LessonsAreFoundByTheirUrlAndFoldersByTheirChildren)
     EXPECT_EQ(course->find_parent(lesson), course->files[1]);
     EXPECT_EQ(course->find_parent(course->files[0]), nullptr);
 
-    // An empty URL matches only an item without a download URL, never an empty path.
-    course->files[1]->download_url = "https://h/chapter";
+    // An empty URL names no lesson: folders and lessons without an address would match it, and a
+    // URL would be signed for an empty address.
+    ASSERT_EQ(course->files[1]->download_url, "");
     ASSERT_EQ(course->files[3]->path, "");
     EXPECT_EQ(course->find_item_by_url(""), nullptr);
     lesson->download_url.clear();
-    EXPECT_EQ(course->find_item_by_url(""), lesson);
+    EXPECT_EQ(course->find_item_by_url(""), nullptr);
+}
+
+// Parent links come from the platform: a folder listed under itself, or folders nested deeper
+// than a thread's stack would allow a recursive walk, still give the course its items once.
+TEST_F(StudentLibrary, ParentLinksThatLoopOrNestDeeplyEndTheWalk)
+{
+    m_student.add_item(item("loop", "course", 9, 3));
+    m_student.add_item(item("loop", "loop", 9, 4));
+    m_student.add_item(file("looped", "loop", 5));
+    constexpr int kDepth = 100000;
+    m_student.add_item(item("deep0", "course", 9, 3));
+    for (int depth = 1; depth < kDepth; ++depth)
+        m_student.add_item(item("deep" + QString::number(depth), "deep" + QString::number(depth - 1), 9, 3 + depth));
+    m_student.add_item(file("bottom", "deep" + QString::number(kDepth - 1), 3 + kDepth));
+
+    CourseData* course = m_student.course_data(42);
+    ASSERT_NE(course, nullptr);
+    const QStringList listed = uuids(course->files);
+    EXPECT_EQ(listed.count("loop"), 2);
+    EXPECT_EQ(listed.count("looped"), 1);
+    EXPECT_EQ(listed.count("bottom"), 1);
+    EXPECT_EQ(listed.size(), 5 + 3 + kDepth + 1);
 }
 
 TEST(StudentRecord, ANewRecordIsNotLoggedIn)

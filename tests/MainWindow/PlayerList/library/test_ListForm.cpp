@@ -6,6 +6,7 @@
 #include "GData.h"
 #include "HVTree.h"
 #include "ItemData.h"
+#include "ItemWidget.h"
 #include "LibraryTest.h"
 #include "ListForm.h"
 #include "ListWidgetItem.h"
@@ -171,6 +172,65 @@ TEST_F(ListPanel, EndOfVideoPlaysTheNextLessonOrTheSameByPlayMode)
         EXPECT_EQ(lastUrl(), step.played) << step.what;
     }
     EXPECT_EQ(m_list.play_mode(), 0);
+}
+
+// A lesson whose name would leave the download folder has no local path: it is neither
+// downloaded nor played, and a lesson without an address is never sent to be signed.
+TEST_F(ListPanel, LessonsWithoutAPathOrAnAddressSaySoInsteadOfPlaying)
+{
+    StudentData* gina = account("gina");
+    CourseData* course = gina->course_data(77);
+    course->files[0]->path.clear();
+    course->files[1]->download_url.clear();
+    HVTree lessons;
+    QSignalSpy plays(&lessons, &HVTree::sg_play);
+    const struct {
+        int playType;
+        int row;
+        QString shown;
+    } cases[] = {
+        {0, 0, "课程文件名无效，无法下载或播放！"},
+        {1, 0, "课程文件名无效，无法下载或播放！"},
+        {0, 1, "课程文件地址无效，无法播放！"},
+    };
+    for (const auto& c : cases) {
+        m_boxes.clear();
+        course->play_type = c.playType;
+        lessons.set_course(course);
+        lessons.slot_itemDoubleClicked(lessons.topLevelItem(c.row), 0);
+        EXPECT_EQ(boxTexts(), QStringList{c.shown}) << c.playType << " " << c.row;
+        EXPECT_TRUE(plays.isEmpty()) << c.playType << " " << c.row;
+    }
+    course->play_type = 1;
+    lessons.set_course(course);
+    lessons.slot_itemDoubleClicked(lessons.topLevelItem(1), 0);
+    ASSERT_EQ(plays.size(), 1);
+    EXPECT_EQ(plays[0][0].toString(), course->files[1]->path);
+}
+
+// Names and descriptions come from the platform; markup in them is shown as it is written.
+TEST_F(ListPanel, PlatformNamesAreShownAsPlainText)
+{
+    StudentData* hank = account("hank");
+    tree::ItemData* courseItem = hank->items[1];
+    courseItem->name = "<a href=\"file:///etc/passwd\">课程</a>";
+    courseItem->discrible = "<img src=\"/etc/logo.png\">描述";
+    m_list.slot_student("hank", false);
+    auto* row = qobject_cast<ItemWidget*>(hank->tree_widget->itemWidget(hank->items[0]->item, 0));
+    ASSERT_NE(row, nullptr);
+    hank->tree_widget->slot_itemClicked(courseItem->item, 0);
+    auto* page = qobject_cast<CourseDetailForm*>(shownCoursePage());
+    ASSERT_NE(page, nullptr);
+
+    const QList<QLabel*> labels = {row->findChild<QLabel*>("label_categoryname"),
+                                   page->findChild<QLabel*>("label_course_title"),
+                                   page->findChild<QLabel*>("label_course_describle")};
+    for (const QLabel* label : labels) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(labels[1]->text(), courseItem->name);
+    EXPECT_EQ(labels[2]->text(), courseItem->discrible);
 }
 
 TEST_F(ListPanel, SingleModeFromTheOrderMenuIsAnnounced)

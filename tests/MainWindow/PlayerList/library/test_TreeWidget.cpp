@@ -6,6 +6,7 @@
 #include "TreeWidget.h"
 #include "TreeWidgetItem.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -129,6 +130,29 @@ TEST_F(CategoryTree, CategoryRowsExpandByTheirButtonsAndCourseRowsHaveNone)
     EXPECT_FALSE(button(c, "pushButton_topicon")->isVisibleTo(&m_tree));
     button(a, "pushButton_show")->click();
     EXPECT_FALSE(a->item->isExpanded());
+}
+
+// Rows under a collapsed row may get their widget late, but every row that can be seen has one.
+TEST_F(CategoryTree, RowsThatCanBeSeenShowTheirItems)
+{
+    tree::ItemData* a = item("a", 6, 0, "");
+    tree::ItemData* b = item("b", 7, 1, "a");
+    tree::ItemData* c = item("c", 8, 2, "b");
+    m_tree.set_items({a, b, c}, "");
+    const auto label = [](tree::ItemData* shown) {
+        auto* widget = qobject_cast<ItemWidget*>(shown->tree->itemWidget(shown->item, 0));
+        return widget ? widget->findChild<QLabel*>("label_categoryname")->text() : QString();
+    };
+    EXPECT_EQ(label(a), "A");
+    a->item->setExpanded(true);
+    EXPECT_EQ(label(b), "B");
+    b->item->setExpanded(true);
+    EXPECT_EQ(label(c), "C");
+    EXPECT_TRUE(button(c, "pushButton_courseicon")->isVisibleTo(&m_tree));
+
+    tree::ItemData* late = item("late", 8, 1, "a");
+    m_tree.add_items({late}, "");
+    EXPECT_EQ(label(late), "LATE");
 }
 
 TEST_F(CategoryTree, CourseMovedOntoACategoryBecomesItsFirstChildAndSiblingsAreRenumbered)
