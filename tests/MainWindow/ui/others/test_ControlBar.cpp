@@ -112,7 +112,10 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    static QString stored(const QString& url) { return g_mgr->config->value(("PLAY_TIME/" + url).toUtf8().constData()).toString(); }
+    static QString stored(const QString& url)
+    {
+        return g_mgr->config->value(("PLAY_TIME/" + url).toUtf8().constData()).toString();
+    }
 
     // The main window switches full screen by a queued call, which this delivers.
     static void key(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -139,8 +142,9 @@ class ControlBarDeathTest : public ControlBar
 {
 };
 
-// What the start chain has in flight: each request takes the next id, and the thread of each
-// meta reader ends once it has queued its answer.
+// What the start chain has in flight. Each request it makes takes the next id; those that the
+// scripted module was not asked for are meta readers, whose threads end once their answers are
+// queued.
 class InFlight
 {
 public:
@@ -406,7 +410,7 @@ TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
     broken.path = "/lessons/unplayable.mp4";
     m_course.files = {&m_lesson, &otherLesson, &broken};
     tree::ItemData ad;
-    ad.duration = 1;
+    ad.duration = 1; // seconds
     tree::ItemData afterAd;
     afterAd.path = "/lessons/after-ad.mp4";
     CourseData adCourse;

@@ -201,7 +201,8 @@ TEST_F(ControlBarWindow, ClicksDriveTheLessonAndTheViewShowsEachScale)
     const QPoint belowStrip(10, stripArea.bottom() + 12);
     // The strip darkens the picture beneath it.
     const auto darkened = [&](const QImage& image) {
-        return frameAt(image, belowStrip) >= 0 && brightness(image, underStrip) < brightness(image, belowStrip) * 6 / 10;
+        const int below = brightness(image, belowStrip);
+        return frameAt(image, belowStrip) >= 0 && brightness(image, underStrip) < below * 6 / 10;
     };
     const QImage full = screenshot("full-screen", darkened);
     EXPECT_EQ(stripArea.width(), full.width());
