@@ -117,8 +117,10 @@ void JXSliderSeekPos::mouseMoveEvent(QMouseEvent* event)
 void JXSliderSeekPos::mouseReleaseEvent(QMouseEvent* event)
 {
     QSlider::mouseReleaseEvent(event);
-    if (m_player)
-        slot_doSeek(value_at(event), true);
+    if (!m_player)
+        return;
+    slot_doSeek(value_at(event), true);
+    emit sg_seek_done();
 }
 
 void JXSliderSeekPos::paintEvent(QPaintEvent* event)

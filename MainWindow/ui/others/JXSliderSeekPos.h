@@ -22,6 +22,10 @@ public:
     void set_progress(qint64 position, qint64 duration);
     int value_at(const QMouseEvent* event) const;
 
+signals:
+    // The user has let go of the slider after seeking the player.
+    void sg_seek_done();
+
 public slots:
     void slot_doSeek(int value, bool released);
     void slot_setStart(bool on);

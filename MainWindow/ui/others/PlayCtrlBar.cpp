@@ -2,7 +2,9 @@
 
 #include "AdGraphicsItem.h"
 #include "AppData.h"
+#include "AppExit.h"
 #include "Common.h"
+#include "Config.h"
 #include "CourseData.h"
 #include "GetSignedUrl.h"
 #include "GraphicsTextItem.h"
@@ -15,7 +17,7 @@
 #include "NetMgr.h"
 #include "PlayTime.h"
 #include "ReadMetaNet.h"
-#include "ZrParser.h"
+#include "ResumeWriter.h"
 #include "ZrPlayer.h"
 #include "playctrlbar_player.h"
 #include "ui_PlayCtrlBar.h"
@@ -27,7 +29,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -52,9 +53,16 @@ constexpr int kSeekStepSeconds = 10;
 PlayCtrlBar::PlayCtrlBar(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui_PlayCtrlBar)
+    , m_resume(std::make_shared<ResumeWriter>())
 {
     ui->setupUi(this);
     init_ui();
+    // The settings store syncs in an exit handler registered before this one, so this one
+    // syncs the position it writes itself.
+    zr::AppExit::addHandler([resume = m_resume] {
+        resume->write_now();
+        g_mgr->config->sync();
+    });
     const QString version = g_mgr->appData->version();
     ui->label_test->setText(g_mgr->externalConfig() ? tr("测试%1").arg(version) : tr("v%1").arg(version));
     ui->toolButton_open->hide();
@@ -79,6 +87,7 @@ void PlayCtrlBar::init_ui()
     ui->toolButton_end->setCheckable(true);
     connect(ui->toolButton_start, &QToolButton::toggled, ui->horizontalSlider_seek, &JXSliderSeekPos::slot_setStart);
     connect(ui->toolButton_end, &QToolButton::toggled, ui->horizontalSlider_seek, &JXSliderSeekPos::slot_setEnd);
+    connect(ui->horizontalSlider_seek, &JXSliderSeekPos::sg_seek_done, this, [this] { m_resume->write_next_report(); });
     ui->label_start_end->hide();
     ui->toolButton_start->hide();
     ui->toolButton_end->hide();
@@ -131,6 +140,7 @@ std::pair<int, QString> PlayCtrlBar::take_start_bit()
 
 void PlayCtrlBar::stop()
 {
+    m_resume->write_now();
     ++m_startNumber;
     if (m_metaReader)
         m_metaReader->abandon();
@@ -159,10 +169,13 @@ void PlayCtrlBar::slot_startPlayerAsy(const QString& url, quintptr course)
     }
     if (!zr::Common::isOnlineUrl(url))
         item->play_url = url;
-    if (item->play_url.isEmpty())
-        item->play_url = signed_play_url(url, lessonCourse, start);
-    if (!is_current(start))
-        return;
+    if (item->play_url.isEmpty()) {
+        const QString signedUrl = signed_play_url(url, lessonCourse);
+        // The wait runs the event loop: the user may have started another lesson or stopped.
+        if (!is_current(start))
+            return;
+        item->play_url = signedUrl;
+    }
 
     m_metaReader = NetMgr::instance()->create<ReadMetaNet>();
     connect(m_metaReader, &ReadMetaNet::sg_meta, this, &PlayCtrlBar::slot_startMeta);
@@ -171,12 +184,12 @@ void PlayCtrlBar::slot_startPlayerAsy(const QString& url, quintptr course)
 }
 
 // The request shows its own failure; an empty URL then fails the meta read.
-QString PlayCtrlBar::signed_play_url(const QString& url, CourseData* course, int start)
+QString PlayCtrlBar::signed_play_url(const QString& url, CourseData* course)
 {
     GetSignedUrl* request = NetMgr::instance()->create<GetSignedUrl>();
     request->start(url, course->student_id, course->account_id, course->token, false);
     request->wait_answer();
-    return is_current(start) ? request->signed_url : QString();
+    return request->signed_url;
 }
 
 void PlayCtrlBar::slot_startMeta(const QString& meta, quintptr course, quintptr item, const QString& url, int start)
@@ -217,6 +230,8 @@ void PlayCtrlBar::slot_startCer(const QString& meta, quintptr course, quintptr i
     slot_startPlayerEx(url);
 }
 
+// Reached from slot_startCer once the meta reader found the lesson playable. The engine is not
+// asked to read the meta text again here: for an online lesson that read waits on the network.
 void PlayCtrlBar::slot_startPlayerEx(const QString& url)
 {
     if (url.isEmpty()) {
@@ -236,19 +251,8 @@ void PlayCtrlBar::slot_startPlayerEx(const QString& url)
     destroy_player();
 
     m_player = new zr::ZrPlayer;
-    const QByteArray engineUrl = url.toUtf8();
-    std::string meta;
-    try {
-        meta = zr::ZrParser::read_meta(engineUrl.constData());
-    } catch (const std::exception&) {
-    }
-    if (meta.empty()) {
-        delete m_player;
-        m_player = nullptr;
-        return;
-    }
     m_session = new EngineSession{this, m_startNumber};
-    m_player->play_old(engineUrl.toStdString(), make_ctrl_func(), resume_start_us(url), true);
+    m_player->play_old(url.toStdString(), make_ctrl_func(), resume_start_us(url), true);
     ui->horizontalSlider_seek->set_player(m_player);
     m_mainWindow->set_title(url);
     m_currentUrl = url;
@@ -299,7 +303,7 @@ void PlayCtrlBar::slot_progress(qint64 position, qint64 duration, int start)
         return;
     ui->horizontalSlider_seek->set_progress(position, duration);
     ui->label_time->setText(QString("%1/%2").arg(format_play_time(int(position)), format_play_time(int(duration))));
-    save_play_time(m_currentUrl, int(position), int(duration));
+    m_resume->report(m_currentUrl, position, duration);
 }
 
 void PlayCtrlBar::slot_msgBox(const QString& text)
@@ -335,14 +339,17 @@ void PlayCtrlBar::toggle_pause()
         slot_refresh_ui(1);
     } else {
         m_player->pause();
+        m_resume->write_now();
         slot_refresh_ui(2);
     }
 }
 
 void PlayCtrlBar::seek_step(bool back)
 {
-    if (m_player)
-        m_player->seekIncrement(back ? -kSeekStepSeconds : kSeekStepSeconds);
+    if (!m_player)
+        return;
+    m_player->seekIncrement(back ? -kSeekStepSeconds : kSeekStepSeconds);
+    m_resume->write_next_report();
 }
 
 void PlayCtrlBar::delay_textMark()

@@ -5,12 +5,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class AdGraphicsItem;
 class GraphicsTextItem;
 class GraphicsView;
 class MainWindow;
 class QGraphicsScene;
 class ReadMetaNet;
+class ResumeWriter;
 class Ui_PlayCtrlBar;
 struct CourseData;
 
@@ -113,7 +116,7 @@ private:
     void apply_speed();
     void stop();
     bool is_current(int start) const { return start == m_startNumber; }
-    QString signed_play_url(const QString& url, CourseData* course, int start);
+    QString signed_play_url(const QString& url, CourseData* course);
 
     Ui_PlayCtrlBar* ui;
     zr::ZrPlayer* m_player = nullptr;
@@ -124,6 +127,8 @@ private:
     GraphicsTextItem* m_caption = nullptr;
     AdGraphicsItem* m_adItem = nullptr;
     ReadMetaNet* m_metaReader = nullptr;
+    // Shared with the exit handler, which may run after the bar is gone.
+    std::shared_ptr<ResumeWriter> m_resume;
     bool m_mouseInside = false;
     QString m_currentUrl;
     Statu_Play m_state = 0;

@@ -36,15 +36,15 @@ void ReadMetaNet::do_get()
                               Q_ARG(QString, QString()));
 }
 
+// A late answer goes on like any other: the control bar drops it by its start number.
 void ReadMetaNet::call_back(const QString& meta, const QString& error)
 {
-    if (m_abandoned)
-        return;
     show_error(error);
     emit sg_meta(meta, reinterpret_cast<quintptr>(course), reinterpret_cast<quintptr>(item), url, startNumber);
     emit sg_finished(id);
 }
 
+// The box of a replaced or stopped start would offer to retry a lesson the user has left.
 void ReadMetaNet::slot_read_failed()
 {
     if (m_abandoned)

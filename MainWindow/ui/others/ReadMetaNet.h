@@ -8,7 +8,8 @@ namespace tree {
 struct ItemData;
 }
 
-// Reads a lesson's meta text through the engine on a worker thread of its own.
+// Reads a lesson's meta text through the engine on a worker thread of its own. Its answer is the
+// start's only meta read: the engine start reuses it, so no read waits on the GUI thread.
 class ReadMetaNet final : public NetObject
 {
     Q_OBJECT
@@ -18,7 +19,7 @@ public:
 
     // `start` is the control bar's number of the start this read belongs to.
     void start(CourseData* course, tree::ItemData* item, const QString& url, int start);
-    // The start was replaced or stopped: a late answer, or its failure box, is dropped.
+    // The start was replaced or stopped: a late failure box is not shown.
     void abandon() { m_abandoned = true; }
 
     QString url;

@@ -3,6 +3,7 @@
 #include "ZrParser.h"
 #include "ZrPlayer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -24,6 +25,14 @@ Record& record()
     static Record instance;
     return instance;
 }
+
+std::atomic<int> g_readerThreadsEnded{0};
+
+// Destroyed when a thread that read meta text ends, after it has handed its answer over.
+struct ReaderThread
+{
+    ~ReaderThread() { ++g_readerThreadsEnded; }
+};
 
 void note(const std::string& call)
 {
@@ -67,25 +76,23 @@ void set_muted(bool muted)
     record().muted = muted;
 }
 
+int reader_threads_ended()
+{
+    return g_readerThreadsEnded;
+}
+
 } // namespace FakeEngine
 
 namespace zr {
 
-// Meta reads run on the meta reader's thread; a URL naming "unplayable" is refused.
+// Meta reads run on the meta reader's thread; an empty URL or one naming "unplayable" is refused.
 std::string ZrParser::read_meta_ex(const char* url)
 {
-    if (std::string(url).find("unplayable") != std::string::npos)
+    thread_local ReaderThread thread;
+    const std::string source(url);
+    if (source.empty() || source.find("unplayable") != std::string::npos)
         throw std::runtime_error("refused");
     return R"({"duration":3000})";
-}
-
-std::string ZrParser::read_meta(const char* url)
-{
-    try {
-        return read_meta_ex(url);
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 ZrPlayer::ZrPlayer() = default;

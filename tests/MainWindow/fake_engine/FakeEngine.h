@@ -17,5 +17,7 @@ void clear();
 zr::CtrlFunc* last_table();
 // The process-wide mute, as isMutedSound reports it.
 void set_muted(bool muted);
+// How many threads that read meta text have ended; a thread that ends has queued its answer.
+int reader_threads_ended();
 
 } // namespace FakeEngine

@@ -1,5 +1,7 @@
 // The control bar's buttons, keys and texts against the recording fake engine.
+#include "AdGraphicsItem.h"
 #include "AppData.h"
+#include "AppExit.h"
 #include "Config.h"
 #include "CourseData.h"
 #include "FakeEngine.h"
@@ -9,18 +11,26 @@
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "Mgr.h"
+#include "NetMgr.h"
 #include "PlayCtrlBar.h"
 #include "PlayTime.h"
+#include "ResumeWriter.h"
+#include "ScriptedNet.h"
 
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,11 +40,21 @@ using Calls = std::vector<std::string>;
 const QString kLesson = "/lessons/lesson.mp4";
 const std::string kLessonUtf8 = kLesson.toStdString();
 
+// Runs `report` on a thread of its own, as the engine sends its reports.
+void fromEngine(const std::function<void()>& report)
+{
+    std::thread(report).join();
+}
+
 class ControlBar : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
+        if (s_window)
+            return;
+        // Resume positions are written by this clock, which only the tests move.
+        ResumeWriter::set_clock([] { return s_now; });
         g_mgr = new share::Mgr("ZrPlayer");
         g_gdata = new GData;
         s_window = new MainWindow(nullptr);
@@ -55,6 +75,7 @@ protected:
     void TearDown() override
     {
         bar()->slot_stopPlayer();
+        ScriptedNet::uninstall();
         FakeEngine::clear();
         EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
         zr::MessageBox::setHook({});
@@ -75,19 +96,33 @@ protected:
         FakeEngine::clear();
     }
 
-    // A progress report as the engine sends it from its thread.
+    // A progress report of the engine, delivered.
     static void report(long long position, long long duration)
     {
         zr::CtrlFunc* table = FakeEngine::last_table();
-        table->on_progress(table, position, duration);
-        QCoreApplication::processEvents();
+        fromEngine([=] { table->on_progress(table, position, duration); });
+        QCoreApplication::sendPostedEvents();
     }
 
+    // The end report of the engine, delivered.
+    static void endReport()
+    {
+        zr::CtrlFunc* table = FakeEngine::last_table();
+        fromEngine([=] { table->on_state(table->state_user, 1, 0, ""); });
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static QString stored(const QString& url)
+    {
+        return g_mgr->config->value(("PLAY_TIME/" + url).toUtf8().constData()).toString();
+    }
+
+    // The main window switches full screen by a queued call, which this delivers.
     static void key(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent event(type, key, modifiers);
         QCoreApplication::sendEvent(s_window, &event);
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
     }
 
     static void pressKey(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -100,6 +135,46 @@ protected:
     CourseData m_course;
     tree::ItemData m_lesson;
     static inline MainWindow* s_window = nullptr;
+    static inline qint64 s_now = 0;
+};
+
+class ControlBarDeathTest : public ControlBar
+{
+};
+
+// What the start chain has in flight. Each request it makes takes the next id; those that the
+// scripted module was not asked for are meta readers, whose threads end once their answers are
+// queued.
+class InFlight
+{
+public:
+    explicit InFlight(const ScriptedNet& net)
+        : m_net(net)
+        , m_lastId(NetMgr::instance()->get_id())
+        , m_readersEnded(FakeEngine::reader_threads_ended())
+        , m_signedUrls(net.calls().size())
+    {
+    }
+
+    // Delivers what is queued once every meta reader made so far has queued its answer.
+    void deliver()
+    {
+        const int id = NetMgr::instance()->get_id();
+        const auto signedUrls = m_net.calls().size();
+        m_readers += id - m_lastId - 1 - int(signedUrls - m_signedUrls);
+        m_lastId = id;
+        m_signedUrls = signedUrls;
+        const int expected = m_readersEnded + m_readers;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FakeEngine::reader_threads_ended() == expected; }, 5000));
+        QCoreApplication::sendPostedEvents();
+    }
+
+private:
+    const ScriptedNet& m_net;
+    int m_lastId;
+    const int m_readersEnded;
+    std::size_t m_signedUrls;
+    int m_readers = 0;
 };
 
 } // namespace
@@ -313,10 +388,206 @@ TEST_F(ControlBar, EscapeLeavesFullScreenAndControlReturnSwitches)
     EXPECT_FALSE(s_window->is_full_screen());
 
     QTest::mouseClick(full, Qt::LeftButton);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(s_window->is_full_screen());
     bar()->slot_fullscreen_change();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(s_window->is_full_screen());
     EXPECT_FALSE(full->isChecked());
+}
+
+// Whatever belongs to a start that the user has since replaced or stopped arrives late and moves
+// nothing: not the slider, the time text, the play state, the engine or the list.
+TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
+{
+    ScriptedNet& net = ScriptedNet::install();
+    net.script("GetSignedUrl", true, R"({"errcode":0,"signed_url":"http://media.example/a.mp4?sig=1"})");
+
+    const QString other = "/lessons/other.mp4";
+    tree::ItemData otherLesson;
+    otherLesson.path = other;
+    tree::ItemData broken;
+    broken.path = "/lessons/unplayable.mp4";
+    m_course.files = {&m_lesson, &otherLesson, &broken};
+    tree::ItemData ad;
+    ad.duration = 1; // seconds
+    tree::ItemData afterAd;
+    afterAd.path = "/lessons/after-ad.mp4";
+    CourseData adCourse;
+    adCourse.files = {&afterAd};
+    adCourse.ad = &ad;
+    tree::ItemData online;
+    online.download_url = "http://media.example/a.mp4";
+    CourseData onlineCourse;
+    onlineCourse.files = {&online};
+    onlineCourse.token = "token";
+
+    const auto start = [](const QString& url, CourseData& course) {
+        bar()->slot_startPlayerAsy(url, reinterpret_cast<quintptr>(&course));
+    };
+    const auto adItem = [] {
+        for (QGraphicsItem* item : bar()->scene()->items()) {
+            if (auto* found = dynamic_cast<AdGraphicsItem*>(item))
+                return found;
+        }
+        return static_cast<AdGraphicsItem*>(nullptr);
+    };
+    using FollowUp = std::function<void()>;
+    InFlight* inFlight = nullptr;
+
+    // Each sends a first start and, while its event is still to come, the follow-up.
+    const struct {
+        const char* name;
+        std::function<void(const FollowUp&)> run;
+    } events[] = {
+        {"a queued progress report",
+         [&](const FollowUp& followUp) {
+             play();
+             report(1000, 3000);
+             zr::CtrlFunc* table = FakeEngine::last_table();
+             fromEngine([=] { table->on_progress(table, 2000, 4000); });
+             followUp();
+         }},
+        {"a queued end report",
+         [&](const FollowUp& followUp) {
+             play();
+             report(1000, 3000);
+             zr::CtrlFunc* table = FakeEngine::last_table();
+             fromEngine([=] { table->on_state(table->state_user, 1, 0, ""); });
+             followUp();
+         }},
+        {"a meta-read answer",
+         [&](const FollowUp& followUp) {
+             start(kLesson, m_course);
+             followUp();
+         }},
+        {"a meta-read failure box",
+         [&](const FollowUp& followUp) {
+             start(broken.path, m_course);
+             followUp();
+         }},
+        {"an advertisement's end",
+         [&](const FollowUp& followUp) {
+             start(afterAd.path, adCourse);
+             inFlight->deliver();
+             ASSERT_NE(adItem(), nullptr) << "the meta answer shows the advertisement";
+             QSignalSpy adEnded(adItem(), &AdGraphicsItem::sg_finished);
+             followUp();
+             EXPECT_TRUE(adEnded.wait(5000));
+         }},
+        {"a signed-URL answer",
+         [&](const FollowUp& followUp) {
+             net.hold("GetSignedUrl");
+             bool returned = false;
+             QTimer::singleShot(0, bar(), [&] {
+                 EXPECT_FALSE(returned) << "the start still waits for its signed URL";
+                 followUp();
+                 net.let_go("GetSignedUrl");
+             });
+             start(online.download_url, onlineCourse);
+             returned = true;
+         }},
+    };
+
+    for (const auto& event : events) {
+        for (const bool restart : {true, false}) {
+            SCOPED_TRACE(std::string(event.name) + (restart ? ", after a newer start" : ", after a stop"));
+            bar()->slot_stopPlayer();
+            online.play_url.clear();
+            InFlight pending(net);
+            inFlight = &pending;
+            QSignalSpy ended(bar(), &PlayCtrlBar::sg_callback_stop);
+            QString time;
+            int value = 0;
+            int maximum = 0;
+            QString position;
+            event.run([&] {
+                if (restart)
+                    start(other, m_course);
+                else
+                    bar()->slot_stopPlayer();
+                time = labelText("label_time");
+                value = seekSlider()->value();
+                maximum = seekSlider()->maximum();
+                position = stored(kLesson);
+                FakeEngine::clear();
+            });
+            pending.deliver();
+
+            EXPECT_EQ(bar()->state(), restart ? 1 : 0);
+            const Calls otherStarts{"play_old(" + other.toStdString() + ",-1)", "speed(0)"};
+            EXPECT_EQ(FakeEngine::calls(), restart ? otherStarts : Calls{});
+            EXPECT_EQ(labelText("label_time"), time);
+            EXPECT_EQ(seekSlider()->maximum(), maximum);
+            EXPECT_EQ(seekSlider()->value(), restart ? 0 : value);
+            EXPECT_EQ(stored(kLesson), position);
+            EXPECT_EQ(ended.count(), 0);
+            EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+            m_boxes.clear();
+        }
+    }
+}
+
+TEST_F(ControlBar, TenSecondsOfPlayWriteThePositionAtMostThreeTimes)
+{
+    play();
+    int writes = 0;
+    QString last = stored(kLesson);
+    for (qint64 played = 250; played <= 10250; played += 250) {
+        s_now += 250;
+        report(played, 600000);
+        if (stored(kLesson) != last) {
+            ++writes;
+            last = stored(kLesson);
+        }
+    }
+    EXPECT_GE(writes, 2) << "the position is still written while the lesson plays";
+    EXPECT_LE(writes, 3);
+}
+
+TEST_F(ControlBar, PauseSeekStopAndTheLessonsEndWriteThePositionAtOnce)
+{
+    const auto clickSlider = [] {
+        JXSliderSeekPos* slider = seekSlider();
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 2, slider->height() / 2));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char* stored;
+    } cases[] = {
+        {"pause", [] { click("pushButton_play"); }, "1000|600000"},
+        {"a stop", [] { bar()->slot_stopPlayer(); }, "1000|600000"},
+        {"the lesson's end", [] { report(600000, 600000); endReport(); }, "0|600000"},
+        {"a seek by key", [] { pressKey(Qt::Key_Right); report(11000, 600000); }, "11000|600000"},
+        {"a seek on the slider", [&] { clickSlider(); report(300000, 600000); }, "300000|600000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        play();
+        s_now += ResumeWriter::kIntervalMs;
+        report(500, 600000);
+        ASSERT_EQ(stored(kLesson), "500|600000");
+        report(1000, 600000);
+        ASSERT_EQ(stored(kLesson), "500|600000") << "held back while the lesson plays";
+        c.act();
+        EXPECT_EQ(stored(kLesson), c.stored);
+        bar()->slot_stopPlayer();
+    }
+}
+
+TEST_F(ControlBarDeathTest, ExitWritesThePositionAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            play();
+            s_now += ResumeWriter::kIntervalMs;
+            report(500, 600000);
+            report(7000, 600000);
+            zr::AppExit::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    QSettings written(g_mgr->config->path(), QSettings::IniFormat);
+    EXPECT_EQ(written.value("PLAY_TIME/" + kLesson).toString(), "7000|600000");
 }

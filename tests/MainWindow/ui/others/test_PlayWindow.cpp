@@ -46,16 +46,20 @@ TEST(PlayWindow, ScreenshotShowsTheLessonsPicture)
     QSignalSpy started(bar, &PlayCtrlBar::sg_start);
     bar->slot_startPlayerAsy(clip, reinterpret_cast<quintptr>(&course));
     ASSERT_TRUE(started.wait(10000) || started.count() == 1);
-    QTest::qWait(1500);
 
     const QString shot = TestEnvironment::root() + "/playing.png";
-    QProcess::execute("import", {"-window", "root", shot});
-    const QImage image(shot);
-    ASSERT_FALSE(image.isNull());
     const QRect video = window->findChild<QWidget*>("graphicsView")->geometry();
     const QPoint centre = window->mapToGlobal(video.center());
-    const QRgb pixel = image.pixel(centre);
-    EXPECT_GE(zr::fixtures::frameForColour(qRed(pixel), qGreen(pixel), qBlue(pixel)), 0) << std::hex << pixel;
+    QRgb pixel = 0;
+    const bool shown = QTest::qWaitFor([&] {
+        QProcess::execute("import", {"-window", "root", shot});
+        const QImage image(shot);
+        if (image.isNull())
+            return false;
+        pixel = image.pixel(centre);
+        return zr::fixtures::frameForColour(qRed(pixel), qGreen(pixel), qBlue(pixel)) >= 0;
+    }, 10000);
+    EXPECT_TRUE(shown) << "the centre of the screen shows " << std::hex << pixel;
     if (const char* keep = std::getenv("ZR_KEEP_SCREENSHOT"))
         QFile::copy(shot, QString::fromLocal8Bit(keep));
     bar->slot_stopPlayer();

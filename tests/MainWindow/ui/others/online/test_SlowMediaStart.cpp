@@ -1,0 +1,73 @@
+// An online lesson whose media the loopback test platform answers two seconds late: the window
+// keeps running its event loop while the lesson starts.
+#include "ItemData.h"
+#include "OnlineLessonTest.h"
+#include "PlayCtrlBar.h"
+#include "win_renderimpl.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The longest time the GUI thread went without running its event loop, seen by a 10 ms timer.
+class EventLoopWatchdog
+{
+public:
+    EventLoopWatchdog()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longestGapMs = std::max(m_longestGapMs, now - m_lastTickMs);
+            m_lastTickMs = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+
+    qint64 longest_gap_ms() const { return m_longestGapMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastTickMs = 0;
+    qint64 m_longestGapMs = 0;
+};
+
+class SlowMedia : public OnlineLessonTest
+{
+protected:
+    static bool showsAPicture()
+    {
+        for (QGraphicsItem* item : bar()->scene()->items()) {
+            if (auto* video = dynamic_cast<zr::WinRenderImpl*>(item); video && !video->boundingRect().isEmpty())
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(SlowMedia, ALessonWhoseMediaAnswerLateStartsWithoutBlockingTheWindow)
+{
+    m_lesson->play_url.clear();
+    QSignalSpy started(bar(), &PlayCtrlBar::sg_start);
+    QElapsedTimer took;
+    took.start();
+    const EventLoopWatchdog watchdog;
+    startLesson();
+    ASSERT_TRUE(started.count() == 1 || started.wait(30000)) << boxTexts().join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(showsAPicture, 30000));
+    EXPECT_GE(took.elapsed(), 2000) << "the platform answers the lesson's media late";
+    EXPECT_LT(watchdog.longest_gap_ms(), 100);
+    EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
+    bar()->slot_stopPlayer();
+}
