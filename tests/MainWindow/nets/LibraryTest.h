@@ -27,6 +27,7 @@ protected:
     static void SetUpTestSuite();
     // The same objects, with an edition whose service address is the platform's.
     static void SetUpTestSuiteOn(const LoopbackPlatform& platform);
+    static void SetUpTestSuiteOn(const QString& address);
     void SetUp() override;
     void TearDown() override;
 
