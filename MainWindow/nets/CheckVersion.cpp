@@ -25,23 +25,19 @@ std::string CheckVersion::request_json() const
 
 void CheckVersion::call_back(const QString& reply, const QString& error)
 {
-    show_error(error.isEmpty() ? take_reply(reply) : error);
+    show_error(read_reply(reply, error, Errmsg::NonEmptyIsError, [this](const Json::Value& root) {
+        return take_reply(root);
+    }));
 }
 
-QString CheckVersion::take_reply(const QString& reply)
+QString CheckVersion::take_reply(const Json::Value& root)
 {
-    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
-    if (!root)
-        return reply;
-    const QString error = JsonFields::text(*root, "errmsg");
-    if (!error.isEmpty())
-        return error;
-    const Json::Value& info = JsonFields::member(*root, "version_info");
-    if (info.isObject()) {
-        const QString own = g_mgr->appData->version();
-        emit sg_newversion(JsonFields::text(info, "value1", own), JsonFields::text(info, "value2", own),
-                           JsonFields::text(info, "value3", own), JsonFields::text(info, "remark"));
-    }
+    const Json::Value& info = JsonFields::member(root, "version_info");
+    if (!info.isObject())
+        return tr("课程平台没有返回版本信息，请稍后重试。");
+    const QString own = g_mgr->appData->version();
+    emit sg_newversion(JsonFields::text(info, "value1", own), JsonFields::text(info, "value2", own),
+                       JsonFields::text(info, "value3", own), JsonFields::text(info, "remark"));
     emit sg_finished(id);
     return {};
 }

@@ -37,16 +37,13 @@ void GetCourse::build_tree(const Json::Value& node, int level)
 
 void GetCourse::call_back(const QString& reply, const QString& error)
 {
-    qDebug() << reply;
-    show_error(error.isEmpty() ? take_reply(reply) : error);
+    qDebug() << "category tree reply:" << reply.size() << "characters";
+    show_error(read_reply(reply, error, Errmsg::Ignored, [this](const Json::Value& root) { return take_reply(root); }));
 }
 
-QString GetCourse::take_reply(const QString& reply)
+QString GetCourse::take_reply(const Json::Value& root)
 {
-    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
-    if (!root)
-        return reply;
-    const Json::Value& categories = JsonFields::member(*root, "course_tree");
+    const Json::Value& categories = JsonFields::member(root, "course_tree");
     if (categories.isArray()) {
         for (const Json::Value& node : categories)
             build_tree(node, 0);

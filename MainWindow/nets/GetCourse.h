@@ -32,5 +32,5 @@ public slots:
     void call_back(const QString& reply, const QString& error);
 
 private:
-    QString take_reply(const QString& reply);
+    QString take_reply(const Json::Value& root);
 };

@@ -46,16 +46,13 @@ void GetCourseList::build_tree(const Json::Value& node, int level, const QString
 
 void GetCourseList::call_back(const QString& reply, const QString& error)
 {
-    show_error(error.isEmpty() ? take_reply(reply) : error);
+    show_error(read_reply(reply, error, Errmsg::Ignored, [this](const Json::Value& root) { return take_reply(root); }));
 }
 
 // A reply for another node changes nothing, the course's pictures included.
-QString GetCourseList::take_reply(const QString& reply)
+QString GetCourseList::take_reply(const Json::Value& root)
 {
-    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
-    if (!root)
-        return reply;
-    const Json::Value& tree = JsonFields::member(*root, "files_tree");
+    const Json::Value& tree = JsonFields::member(root, "files_tree");
     if (!tree.isNull()) {
         const Json::Value& myself = JsonFields::member(tree, "myself");
         if (!myself.isNull() && JsonFields::text(myself, "uuid") != course_uuid)

@@ -62,11 +62,6 @@ const Json::Value& JsonFields::member(const Json::Value& object, const char* key
     return found ? *found : Json::Value::nullSingleton();
 }
 
-bool JsonFields::has(const Json::Value& object, const char* key)
-{
-    return !member(object, key).isNull();
-}
-
 QString JsonFields::text(const Json::Value& object, const char* key, const QString& fallback)
 {
     const Json::Value& value = member(object, key);

@@ -21,8 +21,6 @@ public:
 
     // The member, or null when `object` is not an object or lacks it.
     static const Json::Value& member(const Json::Value& object, const char* key);
-    // Present and not null.
-    static bool has(const Json::Value& object, const char* key);
     static QString text(const Json::Value& object, const char* key, const QString& fallback = QString());
     // A number truncated to int; true and false read as 1 and 0.
     static int integer(const Json::Value& object, const char* key, int fallback = 0);

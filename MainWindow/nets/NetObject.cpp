@@ -1,6 +1,7 @@
 #include "NetObject.h"
 
 #include "INet.h"
+#include "JsonFields.h"
 #include "MessageBox.h"
 #include "Mgr.h"
 
@@ -45,6 +46,22 @@ void NetObject::show_error(const QString& error)
 {
     if (!error.isEmpty())
         zr::MessageBox::information(nullptr, tr("提示"), error, {tr("确定")});
+}
+
+QString NetObject::read_reply(const QString& reply, const QString& error, Errmsg errmsg,
+                              const PayloadReader& payload)
+{
+    if (!error.isEmpty())
+        return error;
+    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
+    if (!root)
+        return reply;
+    if (errmsg == Errmsg::NonEmptyIsError) {
+        const QString refusal = JsonFields::text(*root, "errmsg");
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return payload(*root);
 }
 
 bool NetObject::wait_answer(int timeoutMs)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <json/value.h>
+
 #include <functional>
 #include <string>
 
@@ -43,6 +45,18 @@ signals:
     void sg_answered();
 
 protected:
+    // Whether the reply's top-level errmsg is read: a non-empty text is then the error.
+    enum class Errmsg { Ignored, NonEmptyIsError };
+    // Reads the payload of a reply; returns the error for the user, empty when it was taken.
+    using PayloadReader = std::function<QString(const Json::Value& root)>;
+
+    // The first step of every reply handler; returns the error for the user. An error on entry
+    // is the error; a reply that is not a JSON object is shown as it came; a non-empty errmsg
+    // (when read) is the error; otherwise `payload` reads the object. The step itself touches
+    // no request, so a worker thread may run it too.
+    static QString read_reply(const QString& reply, const QString& error, Errmsg errmsg,
+                              const PayloadReader& payload);
+
     // One module operation; true with the reply in `out`, or false with a text for the user.
     using ModuleCall = std::function<bool(share::INet& net, std::string& out)>;
 

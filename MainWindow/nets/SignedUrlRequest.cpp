@@ -25,7 +25,9 @@ Json::Value SignedUrlRequest::account_fields() const
 
 void SignedUrlRequest::call_back(const QString& reply, const QString& error)
 {
-    const QString shown = error.isEmpty() ? take_reply(reply) : error;
+    const QString shown = read_reply(reply, error, Errmsg::NonEmptyIsError, [this](const Json::Value& root) {
+        return take_reply(root);
+    });
     qDebug() << "******* sg_finished()";
     emit sg_finished();
     show_error(shown);
@@ -33,16 +35,12 @@ void SignedUrlRequest::call_back(const QString& reply, const QString& error)
         emit sg_newversion(QString(), QString(), QString(), false);
 }
 
-QString SignedUrlRequest::take_reply(const QString& reply)
+QString SignedUrlRequest::take_reply(const Json::Value& root)
 {
-    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
-    if (!root)
-        return reply;
-    const QString error = JsonFields::text(*root, "errmsg");
-    if (!error.isEmpty())
-        return error;
-    if (JsonFields::has(*root, "signed_url"))
-        signed_url = JsonFields::text(*root, "signed_url");
+    const QString url = JsonFields::text(root, "signed_url");
+    if (url.isEmpty())
+        return tr("课程平台没有返回可用的地址，请稍后重试。");
+    signed_url = url;
     emit sg_finished(id);
     return {};
 }

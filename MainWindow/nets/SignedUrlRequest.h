@@ -34,5 +34,5 @@ protected:
     Json::Value account_fields() const;
 
 private:
-    QString take_reply(const QString& reply);
+    QString take_reply(const Json::Value& root);
 };

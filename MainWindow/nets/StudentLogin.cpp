@@ -31,24 +31,26 @@ std::string StudentLogin::request_json() const
 
 void StudentLogin::call_back(const QString& reply, const QString& error)
 {
-    show_error(error.isEmpty() ? take_reply(reply) : error);
+    show_error(read_reply(reply, error, Errmsg::NonEmptyIsError, [this](const Json::Value& root) {
+        return take_reply(root);
+    }));
 }
 
-QString StudentLogin::take_reply(const QString& reply)
+QString StudentLogin::take_reply(const Json::Value& root)
 {
-    const std::optional<Json::Value> root = JsonFields::parse_object(reply);
-    if (!root)
-        return reply;
-    if (JsonFields::member(*root, "errmsg").isString())
-        return JsonFields::text(*root, "errmsg");
-    const Json::Value& account = JsonFields::member(*root, "acc_info");
+    // An empty errmsg still refuses the login, only without a reason.
+    if (JsonFields::member(root, "errmsg").isString())
+        return tr("登录失败，课程平台没有说明原因，请稍后重试。");
+    const Json::Value& account = JsonFields::member(root, "acc_info");
     if (!account.isObject())
         return tr("acc info field is missing ..");
-    const Json::Value& courses = JsonFields::member(*root, "student_courses");
+    if (JsonFields::text(account, "user_name").isEmpty())
+        return tr("登录失败，课程平台返回的帐号没有用户名。");
+    const Json::Value& courses = JsonFields::member(root, "student_courses");
     if (!courses.isArray())
         return tr("student_courses field is missing or not array ..");
 
-    g_gdata->userData->add_student(make_student(account, courses, JsonFields::text(*root, "token")));
+    g_gdata->userData->add_student(make_student(account, courses, JsonFields::text(root, "token")));
     g_gdata->set_login(true);
     emit sg_finished(id);
     return {};

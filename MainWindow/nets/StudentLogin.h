@@ -25,7 +25,7 @@ public slots:
     void call_back(const QString& reply, const QString& error);
 
 private:
-    // The error for the user; empty when the account was added or the reply asked for no box.
-    QString take_reply(const QString& reply);
+    // The error for the user; empty when the account was added.
+    QString take_reply(const Json::Value& root);
     static StudentData* make_student(const Json::Value& account, const Json::Value& courses, const QString& token);
 };

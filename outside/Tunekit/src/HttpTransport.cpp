@@ -9,10 +9,22 @@ namespace tunekit {
 
 namespace {
 
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body)
+// The reply as it arrives; a reply past the limit stops the transfer instead of filling memory.
+struct Body {
+    std::string bytes;
+    bool tooLarge = false;
+};
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target)
 {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+    auto* body = static_cast<Body*>(target);
+    const std::size_t length = size * count;
+    if (length > HttpTransport::kReplyLimit - body->bytes.size()) {
+        body->tooLarge = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    body->bytes.append(data, length);
+    return length;
 }
 
 // Texts without the address or the token: both may be credentials.
@@ -31,6 +43,12 @@ std::string failureText(CURLcode code)
     default:
         return std::string("与课程平台通信失败（") + curl_easy_strerror(code) + "），请稍后重试。";
     }
+}
+
+std::string tooLargeText()
+{
+    return "课程平台返回的数据过大（超过 " + std::to_string(HttpTransport::kReplyLimit >> 20)
+        + " MiB），已停止接收，请稍后重试。";
 }
 
 std::string statusText(long status)
@@ -61,7 +79,7 @@ Exchange HttpTransport::send(const std::string& operation, const std::string& bo
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(rawHeaders, &curl_slist_free_all);
 
     const std::string url = m_baseUrl + "/api/" + operation;
-    std::string reply;
+    Body reply;
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -77,13 +95,15 @@ Exchange HttpTransport::send(const std::string& operation, const std::string& bo
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
 
     const CURLcode code = curl_easy_perform(h);
+    if (reply.tooLarge)
+        return {false, tooLargeText()};
     if (code != CURLE_OK)
         return {false, failureText(code)};
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300)
         return {false, statusText(status)};
-    return {true, std::move(reply)};
+    return {true, std::move(reply.bytes)};
 }
 
 } // namespace tunekit

@@ -5,6 +5,7 @@
 #include "INet.h"
 #include "JsonUtil.h"
 #include "PlatformServer.h"
+#include "ScriptedPlatform.h"
 #include "TestCatalogue.h"
 #include "Url.h"
 
@@ -13,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,6 +72,17 @@ struct Module {
     std::unique_ptr<share::IBase> base;
     share::INet* net;
 };
+
+/// The largest reply the module holds.
+constexpr std::size_t kReplyLimit = 16u << 20;
+
+/// A reply that reports no error, `size` bytes long.
+std::string objectOfSize(std::size_t size)
+{
+    const std::string head = R"({"errcode": 0, "pad": ")";
+    const std::string tail = R"("})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
 
 std::string loginRequest(const TestAccount& account, const char* password = nullptr)
 {
@@ -325,18 +338,57 @@ TEST_F(TunekitTest, CertificatesAreVerified)
     EXPECT_NE(out.find("安全连接"), std::string::npos) << out;
 }
 
-TEST_F(TunekitTest, StartBitReturnsAtOnceAndReachesThePlatform)
+// The platform holds the report until the caller has returned, and the module waits longer
+// than that hold: a report sent on the caller's thread would still be waiting when the hold
+// runs out.
+TEST_F(TunekitTest, StartBitReturnsBeforeThePlatformAnswers)
 {
-    Module module = remote();
-    const std::string token = tokenOf(*module.net, TestCatalogue::alice);
-    server.setFault("start_bit", *RouteFault::parse("delay:10000"));
-    const auto started = std::chrono::steady_clock::now();
-    module.net->start_bit(5011, token);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
-    for (int i = 0; i < 500 && server.requests("start_bit") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(server.requests("start_bit"), 1);
-    server.stop();
+    ScriptedPlatform platform;
+    ASSERT_FALSE(platform.baseUrl().empty());
+    platform.script("GetCourse", {R"({"errcode": 0, "course_tree": []})"});
+    platform.script("start_bit", {R"({"errcode": 0})"});
+    platform.hold("start_bit");
+    const char* usual = std::getenv("TUNEKIT_TIMEOUT_MS");
+    const std::string usualLimit = usual ? usual : "";
+    setenv("TUNEKIT_TIMEOUT_MS", "60000", 1);
+    Module module(platform.baseUrl());
+    std::string out;
+    const bool firstCall = module.net->GetCourse(out); // the module reads its limit here
+    setenv("TUNEKIT_TIMEOUT_MS", usualLimit.c_str(), 1);
+    ASSERT_TRUE(firstCall) << out;
+
+    module.net->start_bit(5011, "token");
+    platform.release("start_bit");
+    ASSERT_TRUE(platform.waitForRequests("start_bit", 1, std::chrono::seconds(20)));
+    module.base.reset(); // waits for the report to be answered
+    EXPECT_EQ(platform.answeredInTime("start_bit"), 1);
+}
+
+TEST_F(TunekitTest, RepliesPastTheLimitAreRefusedWithoutReadingThemWhole)
+{
+    ScriptedPlatform platform;
+    ASSERT_FALSE(platform.baseUrl().empty());
+    Module module(platform.baseUrl());
+    const std::string tooLarge = "课程平台返回的数据过大（超过 16 MiB），已停止接收，请稍后重试。";
+    const struct {
+        const char* what;
+        ScriptedPlatform::Answer answer;
+        bool accepted;
+    } cases[] = {
+        {"at the limit", {objectOfSize(kReplyLimit)}, true},
+        {"one byte past, its length announced", {objectOfSize(kReplyLimit + 1)}, false},
+        {"64 MiB streamed without a length", {std::string(1 << 20, ' '), 64, true}, false},
+    };
+    for (const auto& c : cases) {
+        platform.script("GetCourse", c.answer);
+        std::string out;
+        EXPECT_EQ(module.net->GetCourse(out), c.accepted) << c.what;
+        if (c.accepted)
+            EXPECT_EQ(out.size(), kReplyLimit) << c.what;
+        else
+            EXPECT_EQ(out.substr(0, 500), tooLarge) << c.what; // never print a huge reply
+    }
+    EXPECT_EQ(platform.streamedWhole("GetCourse"), 0);
 }
 
 } // namespace

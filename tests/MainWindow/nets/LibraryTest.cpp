@@ -30,7 +30,12 @@ void LibraryTest::SetUpTestSuite()
 
 void LibraryTest::SetUpTestSuiteOn(const LoopbackPlatform& platform)
 {
-    platform.writeEdition();
+    SetUpTestSuiteOn(platform.address());
+}
+
+void LibraryTest::SetUpTestSuiteOn(const QString& address)
+{
+    LoopbackPlatform::writeEdition(address);
     SetUpTestSuite();
     LoopbackPlatform::removeEdition();
 }

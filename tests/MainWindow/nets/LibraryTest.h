@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 class LoopbackPlatform;
 class StudentData;
 
@@ -19,6 +27,7 @@ protected:
     static void SetUpTestSuite();
     // The same objects, with an edition whose service address is the platform's.
     static void SetUpTestSuiteOn(const LoopbackPlatform& platform);
+    static void SetUpTestSuiteOn(const QString& address);
     void SetUp() override;
     void TearDown() override;
 

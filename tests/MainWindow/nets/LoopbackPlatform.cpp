@@ -36,12 +36,12 @@ LoopbackPlatform::~LoopbackPlatform()
     delete m_server;
 }
 
-void LoopbackPlatform::writeEdition() const
+void LoopbackPlatform::writeEdition(const QString& address)
 {
     QFile builtIn(":/different/MqPlayer/orvel.xml");
     builtIn.open(QIODevice::ReadOnly);
     QString edition = QString::fromUtf8(builtIn.readAll());
-    edition.replace("<value>platform/demo-catalogue.json</value>", "<value>" + m_address + "</value>");
+    edition.replace("<value>platform/demo-catalogue.json</value>", "<value>" + address + "</value>");
     QFile beside(besideProgram());
     beside.open(QIODevice::WriteOnly);
     beside.write(edition.toUtf8());

@@ -5,7 +5,7 @@
 class QProcess;
 
 // The test platform server on 127.0.0.1 with a catalogue, and an edition document beside the
-// test program that names it, for the module manager to read when it is built.
+// test program that names a platform, for the module manager to read when it is built.
 class LoopbackPlatform
 {
 public:
@@ -17,8 +17,8 @@ public:
 
     QString address() const { return m_address; }
 
-    // The built-in edition with this platform as its service address, beside the test program.
-    void writeEdition() const;
+    // The built-in edition with `address` as its service address, beside the test program.
+    static void writeEdition(const QString& address);
     static void removeEdition();
 
 private:

@@ -54,7 +54,8 @@ TEST_F(CourseRequests, VersionCheckSendsTheEditionAndReportsTheNewestVersion)
         {R"({"version_info":{"value1":"2.0.1","value2":"2.0","value3":"2","remark":"新版本"}})",
          {{"2.0.1", "2.0", "2", "新版本"}}, {}, 1},
         {R"({"errmsg":"","version_info":{"value2":"2.1","value3":9}})", {{own, "2.1", own, ""}}, {}, 1},
-        {R"({"errmsg":7,"version_info":[1]})", {}, {}, 1},
+        {R"({"errmsg":7,"version_info":[1]})", {}, {"课程平台没有返回版本信息，请稍后重试。"}, 0},
+        {R"({"errmsg":""})", {}, {"课程平台没有返回版本信息，请稍后重试。"}, 0},
         {R"({"errmsg":"无此应用","version_info":{"value1":"9"}})", {}, {"无此应用"}, 0},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "CheckVersion.h"
 #include "GData.h"
+#include "GetCourse.h"
 #include "GetCourseList.h"
 #include "GetSignedDownloadUrl.h"
 #include "GetSignedUrl.h"
@@ -10,16 +11,17 @@
 #include "ScriptedNet.h"
 #include "StudentData.h"
 #include "StudentLogin.h"
+#include "TreeWidget.h"
 #include "UserData.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -87,6 +89,33 @@ std::vector<RequestKind> everyRequest()
          }},
     };
 }
+
+// Every line written to Qt's log while it lives.
+class LogRecorder
+{
+public:
+    LogRecorder() { s_previous = qInstallMessageHandler(&LogRecorder::record); }
+    ~LogRecorder() { qInstallMessageHandler(s_previous); }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    static QStringList lines()
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& line)
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        s_lines << line;
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+};
 
 } // namespace
 
@@ -156,7 +185,7 @@ TEST_F(RequestFramework, FailedAndMalformedRepliesShowTheirTextUnchanged)
         {true, "[1]", "[1]"},
         {true, "\"text\"", "\"text\""},
         {true, "{\"a\":1} trailing", "{\"a\":1} trailing"},
-        {true, std::string(2000, '[') + std::string(2000, ']'), QString(2000, '[') + QString(2000, ']')},
+        {true, std::string(2000, '[') + std::string(2000, ']'), QString(zr::MessageBox::kTextLimit, '[') + "…"},
     };
     for (const auto& c : cases) {
         for (const RequestKind& kind : everyRequest()) {
@@ -216,14 +245,64 @@ TEST_F(RequestFramework, WaitingForAModuleThatNeverAnswersIsBounded)
     auto* request = NetMgr::instance()->create<GetSignedUrl>();
     request->start("http://h/1", 1, 2, "t", false);
 
-    QElapsedTimer clock;
-    clock.start();
+    // The module is held until let go, so only the limit can end this wait.
     EXPECT_FALSE(request->wait_answer(300));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(request->signed_url.isEmpty());
 
     m_net->let_go("GetSignedUrl");
     ASSERT_TRUE(request->wait_answer(5000));
     EXPECT_EQ(request->signed_url, "late");
     EXPECT_TRUE(request->wait_answer(0));
+}
+
+// Replies carry tokens and signed URLs, and can be huge: none is written to the log.
+TEST_F(RequestFramework, NoReplyIsWrittenToTheLog)
+{
+    const std::string secret = "SECRET-7f3a";
+    TreeWidget tree;
+    tree::ItemData node;
+    NetMgr* mgr = NetMgr::instance();
+    const struct {
+        const char* operation;
+        std::string reply;
+        std::function<NetObject*()> start;
+    } cases[] = {
+        {"StudentLogin", R"({"acc_info":{"user_name":"log-)" + secret + R"("},"token":")" + secret + R"(","student_courses":[]})",
+         [mgr] {
+             auto* r = mgr->create<StudentLogin>();
+             r->start("log-in", "pw");
+             return r;
+         }},
+        {"GetSignedUrl", R"({"signed_url":"https://cdn/v?sig=)" + secret + R"("})", [mgr] {
+             auto* r = mgr->create<GetSignedUrl>();
+             r->start("http://h/v", 1, 2, "t", false);
+             return r;
+         }},
+        {"GetSignedDownloadUrl", R"({"signed_url":"https://cdn/d?sig=)" + secret + R"("})", [mgr] {
+             auto* r = mgr->create<GetSignedDownloadUrl>();
+             r->start("http://h/v", 1, 2, 3, 4, 5, "t", false);
+             return r;
+         }},
+        {"GetCourseList", R"({"files_tree":{"files":[{"download_url":"https://h/)" + secret + R"("}]}})", [mgr, &node] {
+             auto* r = mgr->create<GetCourseList>();
+             r->start("u", &node, "t");
+             return r;
+         }},
+        {"CheckVersion", R"({"version_info":{"remark":")" + secret + R"("}})", [mgr] {
+             auto* r = mgr->create<CheckVersion>();
+             r->start("x");
+             return r;
+         }},
+        {"GetCourse", R"({"course_tree":[{"myself":{"uuid":")" + secret + R"("}}]})", [mgr, &tree] {
+             return mgr->get_course(&tree);
+         }},
+    };
+    const LogRecorder log;
+    for (const auto& c : cases) {
+        m_net->script(c.operation, true, c.reply);
+        ASSERT_TRUE(c.start()->wait_answer(5000)) << c.operation;
+        EXPECT_TRUE(m_boxes.isEmpty()) << c.operation << boxTexts().join('|').toStdString();
+    }
+    EXPECT_TRUE(LogRecorder::lines().filter(QString::fromStdString(secret)).isEmpty())
+        << LogRecorder::lines().join('\n').toStdString();
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+const QString kNoUrl = "课程平台没有返回可用的地址，请稍后重试。";
+
 // What the caller sees of one signed URL request: its result and what it emitted, in order.
 struct Outcome
 {
@@ -108,8 +110,10 @@ TEST_F(SignedUrl, EveryReplyEndsTheWaitOnceAndOnlyAGoodOneGivesAUrl)
     } cases[] = {
         {true, R"({"errmsg":"","signed_url":"u1"})", "u1", {"finished(id)", "finished()"}},
         {true, R"({"errmsg":5,"signed_url":"u2"})", "u2", {"finished(id)", "finished()"}},
-        {true, R"({})", "", {"finished(id)", "finished()"}},
-        {true, R"({"signed_url":7})", "", {"finished(id)", "finished()"}},
+        {true, R"({})", "", {"finished()", "box:" + kNoUrl, "newversion"}},
+        {true, R"({"signed_url":""})", "", {"finished()", "box:" + kNoUrl, "newversion"}},
+        {true, R"({"signed_url":7})", "", {"finished()", "box:" + kNoUrl, "newversion"}},
+        {true, R"({"errmsg":"","signed_url":null})", "", {"finished()", "box:" + kNoUrl, "newversion"}},
         {true, R"({"errmsg":"链接已过期","signed_url":"u3"})", "", {"finished()", "box:链接已过期", "newversion"}},
         {true, "<html>404</html>", "", {"finished()", "box:<html>404</html>", "newversion"}},
         {true, "[1]", "", {"finished()", "box:[1]", "newversion"}},

@@ -195,23 +195,27 @@ TEST_F(Login, ErrorRepliesAddNoAccount)
         QStringList boxes;
     } cases[] = {
         {"e1", R"({"errmsg":"用户名或密码错误","acc_info":{"user_name":"e1"},"student_courses":[]})", {"用户名或密码错误"}},
-        {"e2", R"({"errmsg":"","acc_info":{"user_name":"e2"},"student_courses":[]})", {}},
+        {"e2", R"({"errmsg":"","acc_info":{"user_name":"e2"},"student_courses":[]})", {"登录失败，课程平台没有说明原因，请稍后重试。"}},
         {"e3", R"({"student_courses":[]})", {"acc info field is missing .."}},
         {"e4", R"({"acc_info":null,"student_courses":[]})", {"acc info field is missing .."}},
         {"e5", R"({"acc_info":"e5","student_courses":[]})", {"acc info field is missing .."}},
         {"e6", R"({"acc_info":{"user_name":"e6"}})", {"student_courses field is missing or not array .."}},
         {"e7", R"({"acc_info":{"user_name":"e7"},"student_courses":{}})", {"student_courses field is missing or not array .."}},
+        {"e8", R"({"acc_info":{"id":8},"token":"t","student_courses":[]})", {"登录失败，课程平台返回的帐号没有用户名。"}},
+        {"e9", R"({"acc_info":{"user_name":""},"token":"t","student_courses":[]})", {"登录失败，课程平台返回的帐号没有用户名。"}},
+        {"e10", R"({"acc_info":{"user_name":["e10"]},"token":"t","student_courses":[]})", {"登录失败，课程平台返回的帐号没有用户名。"}},
     };
     for (const auto& c : cases) {
         m_boxes.clear();
         m_net->script("StudentLogin", true, c.reply);
+        const qsizetype accounts = g_gdata->userData->students.size();
         auto* request = NetMgr::instance()->create<StudentLogin>();
         QSignalSpy finished(request, qOverload<int>(&NetObject::sg_finished));
         request->start(c.name, "pw");
         ASSERT_TRUE(request->wait_answer(5000));
         EXPECT_EQ(boxTexts(), c.boxes) << c.name;
         EXPECT_EQ(finished.count(), 0) << c.name;
-        EXPECT_EQ(g_gdata->userData->find_student(c.name), nullptr) << c.name;
+        EXPECT_EQ(g_gdata->userData->students.size(), accounts) << c.name;
     }
     for (const ScriptedNet::Call& call : m_net->calls())
         EXPECT_EQ(call.operation, "StudentLogin");
