@@ -302,10 +302,11 @@ TEST_F(Program, EscFromFullScreenComesBackMaximisedWithTheList)
         << "full screen shows no strip";
 
     xdotool({"key", "Escape"});
-    shot = paintedFrame(maximised, 0);
-    ASSERT_FALSE(shot.isNull()) << "the strip shows again";
+    shot = screenshotShowing([&](const QImage& screen) {
+        return looksLikeTheTitleStrip(screen.pixel(200, 18)) && qGray(screen.pixel(list)) > 200;
+    });
+    EXPECT_FALSE(shot.isNull()) << "the strip and the list panel show again";
     EXPECT_EQ(geometryOf(window), maximised);
-    EXPECT_GT(qGray(shot.pixel(list)), 200) << "the list panel shows again";
 }
 
 TEST_F(Program, CloseButtonEndsTheProgramWithZero)
