@@ -44,3 +44,16 @@ function(zr_add_gtest)
     add_dependencies(${label}_tests ${T_NAME})
   endforeach()
 endfunction()
+
+# The program runs from a folder of its own with the real network module copied beside it
+# (the module manager loads no links); the module reads the platform's address once per run.
+# The copy follows every rebuild of the module, not only of the test program.
+function(zr_beside_network_module target folder)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${folder}/libTunekit.so)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${folder})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Tunekit> ${copy}
+    DEPENDS Tunekit)
+  add_custom_target(${target}_module DEPENDS ${copy})
+  add_dependencies(${target} ${target}_module)
+endfunction()
