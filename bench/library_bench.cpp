@@ -16,6 +16,7 @@
 #include "Crypto.h"
 #include "CourseDetailForm.h"
 #include "CourseListForm.h"
+#include "EventLoopWatchdog.h"
 #include "GData.h"
 #include "HVTree.h"
 #include "ItemData.h"
@@ -28,7 +29,6 @@
 #include "StudentData.h"
 #include "StudentLogin.h"
 #include "TreeWidget.h"
-#include "TreeWidgetItem.h"
 #include "TreeWidgetItem.h"
 #include "UserData.h"
 
@@ -233,35 +233,6 @@ bool writeEdition(const QString& catalogue)
     return writeFile(QCoreApplication::applicationDirPath() + "/orvel.xml", edition.toUtf8());
 }
 
-// Ticks every 2 ms on the GUI thread; the longest gap between two ticks is the longest time
-// the event loop could not run.
-class Watchdog
-{
-public:
-    Watchdog()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceTick.restart());
-        });
-    }
-
-    void restart()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-
-    qint64 longest_ms() const { return std::max(m_longest, m_sinceTick.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
-
 // Runs the event loop until `done` holds (checked every 10 ms) or the limit passes; true when
 // it held. The loop then runs `settleMs` more, for the paints and queued work that follow.
 bool runUntil(const std::function<bool()>& done, int limitMs, int settleMs)
@@ -339,7 +310,7 @@ int run(const Shape& shape, const QString& root)
     std::printf("library: %d lessons in %d courses, reply %.1f MB; largest course %d lessons\n", shape.lessons,
                 1 + (shape.lessons - shape.largest + kLessonsPerCourse - 1) / kLessonsPerCourse,
                 double(document.size()) / 1e6, shape.largest);
-    Watchdog watchdog;
+    EventLoopWatchdog watchdog(2);
     QElapsedTimer phase;
 
     watchdog.restart();
@@ -359,7 +330,7 @@ int run(const Shape& shape, const QString& root)
                      boxes.join(" | ").toLocal8Bit().constData());
         return 1;
     }
-    report("log-in:", "category tree shown", shownMs, watchdog.longest_ms());
+    report("log-in:", "category tree shown", shownMs, watchdog.longest_gap_ms());
 
     StudentData* account = g_gdata->userData->find_student(kUser);
     QTreeWidgetItem* row = rowOfCourse(account->tree_widget, kFirstCourseId);
@@ -388,7 +359,7 @@ int run(const Shape& shape, const QString& root)
         std::fprintf(stderr, "library_bench: the course page did not show its %d lessons\n", shape.largest);
         return 1;
     }
-    report("course:", "lesson list shown", shownMs, watchdog.longest_ms());
+    report("course:", "lesson list shown", shownMs, watchdog.longest_gap_ms());
     if (boxes.isEmpty())
         return 0;
     std::fprintf(stderr, "library_bench: boxes were shown: %s\n", boxes.join(" | ").toLocal8Bit().constData());

@@ -1,5 +1,6 @@
 // An online lesson whose media the loopback test platform answers two seconds late: the window
 // keeps running its event loop while the lesson starts.
+#include "EventLoopWatchdog.h"
 #include "ItemData.h"
 #include "OnlineLessonTest.h"
 #include "PlayCtrlBar.h"
@@ -9,37 +10,8 @@
 #include <QGraphicsScene>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace {
-
-// The longest time the GUI thread went without running its event loop, seen by a 10 ms timer.
-class EventLoopWatchdog
-{
-public:
-    EventLoopWatchdog()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_longestGapMs = std::max(m_longestGapMs, now - m_lastTickMs);
-            m_lastTickMs = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-
-    qint64 longest_gap_ms() const { return m_longestGapMs; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastTickMs = 0;
-    qint64 m_longestGapMs = 0;
-};
 
 class SlowMedia : public OnlineLessonTest
 {
@@ -62,7 +34,7 @@ TEST_F(SlowMedia, ALessonWhoseMediaAnswerLateStartsWithoutBlockingTheWindow)
     QSignalSpy started(bar(), &PlayCtrlBar::sg_start);
     QElapsedTimer took;
     took.start();
-    const EventLoopWatchdog watchdog;
+    const EventLoopWatchdog watchdog(10);
     startLesson();
     ASSERT_TRUE(started.count() == 1 || started.wait(30000)) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(QTest::qWaitFor(showsAPicture, 30000));
