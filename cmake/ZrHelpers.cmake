@@ -4,7 +4,10 @@ set(ZR_SANITIZE "" CACHE STRING "Sanitizers for the whole build: empty, 'address
 
 function(zr_apply_sanitizers)
   if(ZR_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # The sanitizers' instrumentation makes GCC warn of uninitialised reads inside the standard
+    # library's regex that a plain build does not see.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                        -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=address,undefined)
   elseif(ZR_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

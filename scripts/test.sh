@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the whole build, then the framework
+# Installs what is missing, builds and runs every test: the whole build, then the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded libraries under
 # ThreadSanitizer.
 set -euo pipefail
@@ -14,9 +14,14 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 ./scripts/install-deps.sh
 cmake -S . -B build-asan -G Ninja -DZR_SANITIZE=address > /dev/null
-cmake --build build-asan --parallel "$jobs" --target framework_tests
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+cmake --build build-asan --parallel "$jobs"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L framework
+# The program keeps its windows, dialogs and requests for the life of the process, so leaks are
+# looked for in the framework alone.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -LE framework
 
 cmake -S . -B build-tsan -G Ninja -DZR_SANITIZE=thread > /dev/null
 cmake --build build-tsan --parallel "$jobs" --target engine_tests network_tests
