@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/TempoFilter.h"
+#include "decode/PacketDecoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     };
 
     /// Takes ownership of ctx.
-    AudioDecoder(AVCodecContext* ctx, const AVStream* stream, Shared shared);
+    AudioDecoder(AVCodecContext* ctx, const AVStream* stream, Shared shared, PacketDecoder::SendPacket send = nullptr);
     ~AudioDecoder();
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
@@ -46,7 +47,7 @@ private:
     void endOfStream();
     void reset();
 
-    AVCodecContext* m_ctx;
+    PacketDecoder m_decoder;
     double m_timeBase;
     Shared m_shared;
     SwrContext* m_swr = nullptr;
@@ -58,7 +59,6 @@ private:
     long long m_tempoOutFrames = 0;
     std::vector<int16_t> m_converted;
     std::vector<int16_t> m_stretched;
-    int m_serial = 0;
     double m_target = 0;
     double m_nextPts = 0;
 };
