@@ -325,6 +325,12 @@ bool Session::waitFrames(std::size_t count, milliseconds limit)
     return waitFor([&] { return m_render && m_render->count() >= count; }, limit);
 }
 
+bool Session::waitMoreProgress(std::size_t reports, milliseconds limit)
+{
+    const std::size_t target = progress().size() + reports;
+    return waitFor([&] { return progress().size() >= target; }, limit);
+}
+
 RecordingRender* Session::render()
 {
     return m_render;
@@ -352,6 +358,23 @@ std::vector<StateReport> Session::states() const
 bool allEnginesReaped(milliseconds limit)
 {
     return detail::Reaper::waitIdle(limit);
+}
+
+long long firstFramePtsMs(const std::string& file)
+{
+    Session s;
+    s.play(file);
+    if (!s.waitFrames(1, milliseconds(5000)))
+        throw std::runtime_error("no picture from " + file);
+    const DrawnFrame first = s.frames().front();
+    if (first.index != 0)
+        throw std::runtime_error("the first picture of " + file + " is not frame 0");
+    return first.ptsMs;
+}
+
+int frameAt(long long targetMs, long long firstMs)
+{
+    return targetMs <= firstMs ? 0 : static_cast<int>((targetMs - firstMs) / 40);
 }
 
 long long stateCount(const Session& s, int state)

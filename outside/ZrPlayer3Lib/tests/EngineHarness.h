@@ -114,6 +114,9 @@ public:
 
     bool waitState(int state, milliseconds limit);
     bool waitFrames(std::size_t count, milliseconds limit);
+    /// Waits for `reports` progress reports after those already received: the presenter has
+    /// gone round its loop since (it reports about five times a second, also while paused).
+    bool waitMoreProgress(std::size_t reports, milliseconds limit);
     bool waitFor(const std::function<bool()>& condition, milliseconds limit);
 
     ZrPlayer* player() { return m_player; }
@@ -159,6 +162,12 @@ private:
     std::vector<Progress> m_progress;
     std::vector<StateReport> m_states;
 };
+
+/// Presentation time of the first picture of a play of `file` from its start (frame 0).
+long long firstFramePtsMs(const std::string& file);
+/// The index of the frame on screen at `targetMs` in a clip of 25 fps whose frame 0 is at
+/// `firstMs`.
+int frameAt(long long targetMs, long long firstMs);
 
 /// Waits until every released engine has been freed by the reaper.
 bool allEnginesReaped(milliseconds limit);

@@ -137,12 +137,16 @@ TEST(Play, SampleAspectRatioIsAppliedToTheWidth)
 
 TEST(Play, StartPositionShowsTheFrameAtThatTimeFirst)
 {
-    Session s;
-    s.play(media().mp4, 1000000); // 1.0 s: frame 25
-    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
-    EXPECT_EQ(s.frames().front().index, 25);
-    ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
-    EXPECT_GE(s.progress().front().position, 1000 - 1);
+    for (const std::string& file : {media().mp4, media().ts}) {
+        SCOPED_TRACE(file);
+        const long long firstMs = firstFramePtsMs(file);
+        Session s;
+        s.play(file, 1000000);
+        ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
+        EXPECT_EQ(s.frames().front().index, frameAt(1000, firstMs));
+        ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
+        EXPECT_GE(s.progress().front().position, 1000 - 1) << "the sound starts at the start position";
+    }
 }
 
 TEST(Play, PauseHoldsPictureAndProgress)

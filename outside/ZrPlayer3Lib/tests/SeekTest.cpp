@@ -26,45 +26,57 @@ int lastIndex(Session& s)
 }
 
 struct SeekCase {
+    const char* clip; ///< of the standard set
     int value;
     int maximum;
-    int frame;     ///< expected first frame at the target (25 fps)
-    long long ms;  ///< expected progress right after the seek
 };
+
+void PrintTo(const SeekCase& c, std::ostream* out)
+{
+    *out << c.clip << " " << c.value << "/" << c.maximum;
+}
 
 class AccurateSeek : public ::testing::TestWithParam<SeekCase> {};
 
 } // namespace
 
-TEST_P(AccurateSeek, ShowsTheFrameAtTheTargetAndReportsIt)
+// A container without an index (MPEG-TS) lands wherever its timestamps are near the target,
+// mostly after the keyframe before it; the picture that covers the target must come anyway.
+TEST_P(AccurateSeek, ShowsTheFrameThatCoversTheTargetAndReportsIt)
 {
     const SeekCase c = GetParam();
+    const std::string file = media().folder + "/" + c.clip;
+    const long long firstMs = firstFramePtsMs(file);
     Session s;
-    s.play(media().mp4);
+    s.play(file);
     ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
     s.player()->pause(); // paused, the picture at the target is the only one shown
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
     const std::size_t before = s.frames().size();
     const std::size_t reports = s.progress().size();
     s.player()->seek(c.value, c.maximum);
-    ASSERT_TRUE(s.waitFrames(before + 1, milliseconds(2000)));
-    std::this_thread::sleep_for(milliseconds(150));
+    ASSERT_TRUE(s.waitFrames(before + 1, milliseconds(3000)));
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
+
+    const std::vector<Progress> progress = s.progress();
+    ASSERT_GT(progress.size(), reports);
+    const long long targetMs = progress[reports].position; // reported right after the seek
+    EXPECT_NEAR(static_cast<double>(targetMs), static_cast<double>(c.value) * progress.back().duration / c.maximum, 1.0);
     const std::vector<DrawnFrame> frames = s.frames();
     EXPECT_EQ(frames.size(), before + 1);
-    EXPECT_EQ(frames.back().index, c.frame);
-    bool reported = false;
-    const std::vector<Progress> progress = s.progress();
-    for (std::size_t i = reports; i < progress.size(); ++i)
-        reported = reported || std::llabs(progress[i].position - c.ms) <= 1;
-    EXPECT_TRUE(reported) << "progress right after the seek";
+    EXPECT_EQ(frames.back().index, frameAt(targetMs, firstMs)) << "target " << targetMs << " ms";
+    EXPECT_GT(frames.back().ptsMs + 40, targetMs) << "not a picture before the target";
     s.player()->resume();
     ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
     EXPECT_EQ(s.frames().back().index, 49);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, AccurateSeek,
-                         ::testing::Values(SeekCase{1500, 2000, 37, 1500}, SeekCase{2500, 10000, 12, 500},
-                                           SeekCase{0, 100, 0, 0}, SeekCase{7, 10, 35, 1400}));
+                         ::testing::Values(SeekCase{"clip.mp4", 1500, 2000}, SeekCase{"clip.mp4", 2500, 10000},
+                                           SeekCase{"clip.mp4", 0, 100}, SeekCase{"clip.mp4", 7, 10},
+                                           SeekCase{"clip.ts", 1500, 2000}, SeekCase{"clip.ts", 2500, 10000},
+                                           SeekCase{"clip.ts", 0, 100}, SeekCase{"clip.ts", 7, 10},
+                                           SeekCase{"clip.ts", 97, 100}));
 
 TEST(Seek, ABurstOfSeeksEndsAtTheLastTarget)
 {

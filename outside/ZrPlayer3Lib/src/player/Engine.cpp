@@ -5,6 +5,7 @@
 #include "audio/AudioDecoder.h"
 #include "player/Reaper.h"
 #include "player/ThreadStart.h"
+#include "reader/Seeker.h"
 #include "util/Log.h"
 #include "video/Presenter.h"
 #include "video/VideoDecoder.h"
@@ -228,17 +229,24 @@ bool Engine::openSource()
 
     const double target = m_startUs > 0 ? static_cast<double>(m_startUs) / 1e6 : 0.0;
     if (target > 0) {
-        if (m_seekable) {
-            const int64_t ts = static_cast<int64_t>((target + m_startOffset) * AV_TIME_BASE);
-            if (avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0) < 0)
-                av_seek_frame(fmt, -1, ts, AVSEEK_FLAG_BACKWARD);
-        }
+        if (m_seekable)
+            seekDemuxer(target);
         if (m_video)
             m_video->setInitialTarget(target);
         if (m_sound)
             m_sound->setInitialTarget(target);
     }
     return true;
+}
+
+/// Positions the demuxer for the target and queues what was read to find the position.
+void Engine::seekDemuxer(double target)
+{
+    const int lead = m_video ? m_input.videoIndex() : m_sound ? m_input.audioIndex() : -1;
+    std::vector<AVPacket*> readAhead;
+    Seeker(m_input.context(), lead, m_startOffset, &m_abort).seek(target, &readAhead);
+    for (AVPacket* packet : readAhead)
+        queuePacket(packet);
 }
 
 void Engine::openSound()
@@ -302,10 +310,6 @@ bool Engine::takeSeek(double* target, int* serial)
 
 void Engine::applySeek(double target, int serial)
 {
-    AVFormatContext* fmt = m_input.context();
-    const int64_t ts = static_cast<int64_t>((target + m_startOffset) * AV_TIME_BASE);
-    if (avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0) < 0 && av_seek_frame(fmt, -1, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        Log::write("seek to %.3f s failed", target);
     {
         // The new serial first: from here on everything of an older one is stale.
         std::lock_guard<std::mutex> lock(m_reportMutex);
@@ -319,6 +323,7 @@ void Engine::applySeek(double target, int serial)
     m_videoQueue.flush(serial, target);
     m_soundQueue.flush(serial, target);
     reportProgress(false);
+    seekDemuxer(target);
     wake();
 }
 

@@ -61,6 +61,7 @@ private:
     void runReader();
     bool openSource();
     void openSound();
+    void seekDemuxer(double target);
     bool startDecoding();
     void stopDecoding();
     void readPackets();
