@@ -77,8 +77,19 @@ int RecordingRender::draw_frame(VideoFrame* frame, int plane)
     frame->size(&format, &d.width, &d.height);
     unsigned char* pixels = nullptr;
     frame->lock(plane, &pixels, &d.stride, &d.rows);
-    if (pixels && d.width > 0 && d.height > 0)
-        d.index = fixtures::frameForBgra(pixels + (static_cast<std::size_t>(d.height / 2) * d.stride) + (d.width / 2) * 4);
+    if (pixels && d.width > 0 && d.height > 0) {
+        auto at = [&](int x, int y) { return pixels + static_cast<std::size_t>(y) * d.stride + static_cast<std::size_t>(x) * 4; };
+        d.index = fixtures::frameForBgra(at(d.width / 2, d.height / 2));
+        const int left = d.width / 16;
+        const int top = d.height / 16;
+        const int right = d.width - 1 - left;
+        const int bottom = d.height - 1 - top;
+        const int corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char* p = at(corners[i][0], corners[i][1]);
+            d.darkCorners[i] = p[0] < 8 && p[1] < 8 && p[2] < 8;
+        }
+    }
     d.ptsMs = frame->pts();
     d.at = Clock::now();
     {

@@ -5,6 +5,7 @@
 #include "MediaFixtures.h"
 #include "ZrPlayer3Lib.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,6 +33,9 @@ struct DrawnFrame {
     int stride = 0;
     int rows = 0;
     int index = -1; ///< fixture frame index from the centre pixel
+    /// Black near the top-left, top-right, bottom-right, bottom-left corner (the fixtures'
+    /// corner mark shows which way up the picture is).
+    std::array<bool, 4> darkCorners{};
     long long ptsMs = 0;
     Clock::time_point at;
 };

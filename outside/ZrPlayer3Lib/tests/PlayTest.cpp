@@ -8,6 +8,7 @@
 #include <numeric>
 
 using namespace zr::test;
+using zr::ZrParser;
 using zr::ZrPlayer;
 using zr::fixtures::ClipSpec;
 
@@ -134,6 +135,57 @@ TEST(Play, SampleAspectRatioIsAppliedToTheWidth)
     EXPECT_EQ(first.stride, 4 * 320);
     EXPECT_EQ(first.index, 0);
 }
+
+namespace {
+
+enum Corner { TopLeft, TopRight, BottomRight, BottomLeft };
+
+struct RotationCase {
+    int degrees; ///< clockwise, in the stream's display matrix
+    int width;   ///< of the delivered picture (stored 160x120)
+    int height;
+    Corner mark; ///< where the stored top-left corner mark ends up
+};
+
+void PrintTo(const RotationCase& c, std::ostream* out)
+{
+    *out << c.degrees << " degrees";
+}
+
+class Rotation : public ::testing::TestWithParam<RotationCase> {};
+
+} // namespace
+
+// Phones record portrait video sideways with a display matrix that says how to turn it.
+TEST_P(Rotation, PicturesAndTheMetaSizeAreTurnedUpright)
+{
+    const RotationCase c = GetParam();
+    ClipSpec spec;
+    spec.seconds = 0.4;
+    spec.rotation = c.degrees;
+    spec.cornerMark = true;
+    const std::string file = c.degrees == 90 ? media().rotated : clip("rotated-" + std::to_string(c.degrees) + ".mp4", spec);
+    const std::string meta = ZrParser::read_meta(file.c_str());
+    const std::string size = "\"width\":" + std::to_string(c.width) + ",\"height\":" + std::to_string(c.height);
+    EXPECT_NE(meta.find(size), std::string::npos) << meta;
+
+    Session s;
+    s.play(file);
+    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
+    const DrawnFrame first = s.frames().front();
+    EXPECT_EQ(first.width, c.width);
+    EXPECT_EQ(first.height, c.height);
+    EXPECT_EQ(first.stride, 4 * c.width);
+    EXPECT_EQ(first.rows, c.height);
+    EXPECT_EQ(first.index, 0);
+    for (int corner = TopLeft; corner <= BottomLeft; ++corner)
+        EXPECT_EQ(first.darkCorners[corner], corner == c.mark) << "corner " << corner;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, Rotation,
+                         ::testing::Values(RotationCase{0, 160, 120, TopLeft}, RotationCase{90, 120, 160, TopRight},
+                                           RotationCase{180, 160, 120, BottomRight},
+                                           RotationCase{270, 120, 160, BottomLeft}));
 
 TEST(Play, StartPositionShowsTheFrameAtThatTimeFirst)
 {
