@@ -47,32 +47,17 @@ struct Decoded {
     bool ended = false;
 };
 
-/// Queues every packet of the stream of `type` in `file`, then decodes them all.
-Decoded decodeAll(const std::string& file, AVMediaType type, PacketDecoder::SendPacket send)
+/// Decodes every packet of the video (or the sound) of `file`.
+Decoded decodeAll(const std::string& file, bool video, PacketDecoder::SendPacket send)
 {
     g_refuseNext.store(true);
     g_sends.store(0);
     zr::detail::Input input;
-    std::atomic<bool> never{false};
-    std::string error;
-    EXPECT_TRUE(input.open(zr::detail::Source::classify(file), &never, &error)) << error;
-    const int index = type == AVMEDIA_TYPE_VIDEO ? input.videoIndex() : input.audioIndex();
+    PacketQueue queue;
+    const int index = queueStream(file, video, &input, &queue);
     EXPECT_GE(index, 0);
     if (index < 0)
         return {};
-    PacketQueue queue;
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(input.context(), packet) >= 0) {
-        if (packet->stream_index == index) {
-            AVPacket* queued = av_packet_alloc();
-            av_packet_move_ref(queued, packet);
-            queue.put(queued, 0);
-        }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    queue.putEnd(0);
-
     PacketDecoder decoder(zr::detail::openDecoder(input.context()->streams[index], 1), &queue, send);
     AVFrame* frame = av_frame_alloc();
     Decoded out;
@@ -98,25 +83,25 @@ Decoded decodeAll(const std::string& file, AVMediaType type, PacketDecoder::Send
 
 TEST(Decode, ARefusedPacketIsSentAgainNeverDropped)
 {
-    for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
-        SCOPED_TRACE(av_get_media_type_string(type));
-        const Decoded all = decodeAll(media().mp4, type, &acceptEvery);
+    for (bool video : {true, false}) {
+        SCOPED_TRACE(video ? "video" : "sound");
+        const Decoded all = decodeAll(media().mp4, video, &acceptEvery);
         ASSERT_TRUE(all.ended);
         ASSERT_GT(all.frames, 40);
-        const Decoded refused = decodeAll(media().mp4, type, &refuseEachOnce);
+        const Decoded refused = decodeAll(media().mp4, video, &refuseEachOnce);
         EXPECT_TRUE(refused.ended) << "the refused end is sent again too";
         EXPECT_EQ(refused.frames, all.frames);
         EXPECT_EQ(refused.samples, all.samples);
     }
-    EXPECT_EQ(decodeAll(media().mp4, AVMEDIA_TYPE_VIDEO, &acceptEvery).frames, 50) << "every frame of a 2 s clip";
+    EXPECT_EQ(decodeAll(media().mp4, true, &acceptEvery).frames, 50) << "every frame of a 2 s clip";
 }
 
 TEST(Decode, ADamagedPacketIsSkippedAndDecodingGoesOn)
 {
-    for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
-        SCOPED_TRACE(av_get_media_type_string(type));
-        const Decoded all = decodeAll(media().mp4, type, &acceptEvery);
-        const Decoded damaged = decodeAll(media().mp4, type, &damageSeventh);
+    for (bool video : {true, false}) {
+        SCOPED_TRACE(video ? "video" : "sound");
+        const Decoded all = decodeAll(media().mp4, video, &acceptEvery);
+        const Decoded damaged = decodeAll(media().mp4, video, &damageSeventh);
         EXPECT_TRUE(damaged.ended);
         EXPECT_LT(damaged.frames, all.frames);
         EXPECT_GE(damaged.frames, all.frames - 10) << "only what depends on the damaged packet is lost";

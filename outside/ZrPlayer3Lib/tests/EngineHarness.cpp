@@ -1,6 +1,8 @@
 #include "EngineHarness.h"
 
 #include "player/Reaper.h"
+#include "reader/PacketQueue.h"
+#include "source/Input.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +10,11 @@
 #include <map>
 #include <stdexcept>
 #include <unistd.h>
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
+}
 
 namespace zr::test {
 
@@ -386,6 +393,29 @@ long long firstFramePtsMs(const std::string& file)
 int frameAt(long long targetMs, long long firstMs)
 {
     return targetMs <= firstMs ? 0 : static_cast<int>((targetMs - firstMs) / 40);
+}
+
+int queueStream(const std::string& file, bool video, detail::Input* input, detail::PacketQueue* queue)
+{
+    std::atomic<bool> never{false};
+    std::string error;
+    if (!input->open(detail::Source::classify(file), &never, &error))
+        return -1;
+    const int index = video ? input->videoIndex() : input->audioIndex();
+    if (index < 0)
+        return -1;
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(input->context(), packet) >= 0) {
+        if (packet->stream_index == index) {
+            AVPacket* queued = av_packet_alloc();
+            av_packet_move_ref(queued, packet);
+            queue->put(queued, 0);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    queue->putEnd(0);
+    return index;
 }
 
 long long stateCount(const Session& s, int state)

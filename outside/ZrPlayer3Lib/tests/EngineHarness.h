@@ -15,6 +15,11 @@
 #include <thread>
 #include <vector>
 
+namespace zr::detail {
+class Input;
+class PacketQueue;
+} // namespace zr::detail
+
 namespace zr::test {
 
 using Clock = std::chrono::steady_clock;
@@ -172,6 +177,10 @@ long long firstFramePtsMs(const std::string& file);
 /// The index of the frame on screen at `targetMs` in a clip of 25 fps whose frame 0 is at
 /// `firstMs`.
 int frameAt(long long targetMs, long long firstMs);
+
+/// Opens `file` into `input` and queues every packet of its video (or else sound) stream, then
+/// the end, all of serial 0: what the reader would hand a decoder. The stream index, or -1.
+int queueStream(const std::string& file, bool video, detail::Input* input, detail::PacketQueue* queue);
 
 /// Waits until every released engine has been freed by the reaper.
 bool allEnginesReaped(milliseconds limit);

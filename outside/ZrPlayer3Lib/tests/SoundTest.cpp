@@ -1,11 +1,23 @@
 // Sound and clock: the steady clock without sound, speed with atempo, volume and mute, the
 // format the output obtained.
 #include "EngineHarness.h"
+#include "audio/AudioDecoder.h"
+#include "audio/AudioRing.h"
+#include "player/Clock.h"
+#include "reader/PacketQueue.h"
+#include "source/Input.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 using namespace zr::test;
 using zr::ZrPlayer;
+using zr::fixtures::ClipSpec;
 
 TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
 {
@@ -97,3 +109,88 @@ TEST(Sound, SoundFollowsTheFormatTheOutputObtained)
     EXPECT_GT(meanRms(rms, 10, 30), 8000) << "mono 48 kHz blocks carry the tone";
 }
 
+
+TEST(Sound, SpeedChangesDuringPlayDropNoFrame)
+{
+    ClipSpec spec;
+    spec.seconds = 4.0;
+    Session s;
+    s.play(clip("four-seconds.mp4", spec));
+    std::size_t at = 10;
+    for (int step : {50, 100, -20, 0, 100}) {
+        ASSERT_TRUE(s.waitFrames(at, milliseconds(5000)));
+        s.player()->speed(step);
+        at += 15;
+    }
+    ASSERT_TRUE(s.waitState(1, milliseconds(10000)));
+    const std::vector<DrawnFrame> frames = s.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().index, 0);
+    EXPECT_EQ(frames.back().index, 99);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].index, frames[i - 1].index + 1) << "at frame " << i;
+}
+
+// The sound path without a device: the test pulls the ring block by block as an output would and
+// reads the master clock after each pull. Whatever the speed does, the clock moves on by the
+// media of one block heard at its tempo: never back, never skipping what a tempo filter held.
+TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
+{
+    ClipSpec spec;
+    spec.seconds = 6.0;
+    spec.video = false;
+    zr::detail::Input input;
+    zr::detail::PacketQueue queue;
+    const int index = queueStream(clip("six-seconds-sound.mp4", spec), false, &input, &queue);
+    ASSERT_GE(index, 0);
+
+    constexpr int kRate = 44100;
+    constexpr int kBlockFrames = 1024;
+    constexpr int kDeviceBytes = 8192; // what the output keeps queued: the latency
+    constexpr double kBlock = static_cast<double>(kBlockFrames) / kRate;
+    zr::detail::Clock clock;
+    clock.reset(0);
+    std::atomic<bool> paused{false};
+    std::atomic<bool> abort{false};
+    std::atomic<int> ratePercent{100};
+    std::atomic<long long> decodedFrames{0};
+    zr::detail::AudioRing ring;
+    ring.configure(2, kRate, kDeviceBytes, &clock, &paused);
+    zr::detail::AudioDecoder::Shared shared;
+    shared.queue = &queue;
+    shared.ring = &ring;
+    shared.abort = &abort;
+    shared.ratePercent = &ratePercent;
+    shared.decodedFrames = &decodedFrames;
+    zr::detail::AudioDecoder decoder(zr::detail::openDecoder(input.context()->streams[index], 1),
+                                     input.context()->streams[index], shared);
+    std::thread decoding([&] { decoder.run(); });
+
+    const struct {
+        int pull;
+        int percent;
+    } changes[] = {{10, 150}, {30, 200}, {50, 80}, {70, 100}, {90, 200}};
+    std::vector<unsigned char> block(4 * kBlockFrames);
+    double last = -1;
+    std::string steps;
+    for (int pull = 0; pull < 110; ++pull) {
+        for (const auto& change : changes)
+            if (change.pull == pull)
+                ratePercent.store(change.percent);
+        ASSERT_TRUE(ring.waitQueued(kBlockFrames, milliseconds(5000))) << "at pull " << pull;
+        ring.fill(block.data(), static_cast<int>(block.size()));
+        const double now = clock.get();
+        if (last >= 0) {
+            const double step = now - last;
+            steps += std::to_string(std::lround(step * 1000)) + " ";
+            EXPECT_GE(step, 0.8 * kBlock - 0.001) << "at pull " << pull;
+            EXPECT_LE(step, 2.0 * kBlock + 0.001) << "at pull " << pull;
+        }
+        last = now;
+    }
+    EXPECT_GT(clock.speed(), 1.9) << "the last change was heard; steps (ms): " << steps;
+    abort.store(true);
+    queue.abort();
+    ring.abort();
+    decoding.join();
+}

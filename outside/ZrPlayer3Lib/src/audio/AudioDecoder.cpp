@@ -130,11 +130,11 @@ bool AudioDecoder::emit(const int16_t* samples, int frames, double mediaStart)
 {
     AudioRing& ring = *m_shared.ring;
     const double tempo = m_shared.ratePercent->load() / 100.0;
-    if (std::fabs(tempo - 1.0) < 0.001) {
-        m_tempo.close();
+    if (m_tempo.isOpen() && std::fabs(m_tempo.tempo() - tempo) > 0.001 && !drainTempo())
+        return false;
+    if (std::fabs(tempo - 1.0) < 0.001)
         return ring.write(samples, frames, mediaStart, 1.0, m_decoder.serial());
-    }
-    if (!m_tempo.isOpen() || std::fabs(m_tempo.tempo() - tempo) > 0.001) {
+    if (!m_tempo.isOpen()) {
         if (!m_tempo.open(tempo, ring.channels(), ring.rate()))
             return ring.write(samples, frames, mediaStart, 1.0, m_decoder.serial());
         m_tempoMediaStart = mediaStart;
@@ -142,9 +142,27 @@ bool AudioDecoder::emit(const int16_t* samples, int frames, double mediaStart)
     }
     m_stretched.clear();
     m_tempo.process(samples, frames, &m_stretched);
+    return writeStretched();
+}
+
+/// What the filter still holds goes out at its own tempo before another one takes over, so
+/// neither sound nor clock time is lost at a speed change.
+bool AudioDecoder::drainTempo()
+{
+    m_stretched.clear();
+    m_tempo.process(nullptr, 0, &m_stretched);
+    const bool written = writeStretched();
+    m_tempo.close();
+    return written;
+}
+
+bool AudioDecoder::writeStretched()
+{
+    AudioRing& ring = *m_shared.ring;
     const int outFrames = static_cast<int>(m_stretched.size() / ring.channels());
     if (outFrames <= 0)
         return true;
+    const double tempo = m_tempo.tempo();
     const double start = m_tempoMediaStart + static_cast<double>(m_tempoOutFrames) * tempo / ring.rate();
     m_tempoOutFrames += outFrames;
     return ring.write(m_stretched.data(), outFrames, start, tempo, m_decoder.serial());
@@ -152,15 +170,8 @@ bool AudioDecoder::emit(const int16_t* samples, int frames, double mediaStart)
 
 void AudioDecoder::endOfStream()
 {
-    if (m_tempo.isOpen()) {
-        m_stretched.clear();
-        m_tempo.process(nullptr, 0, &m_stretched);
-        const int outFrames = static_cast<int>(m_stretched.size() / m_shared.ring->channels());
-        const double tempo = m_tempo.tempo();
-        const double start = m_tempoMediaStart + static_cast<double>(m_tempoOutFrames) * tempo / m_shared.ring->rate();
-        m_shared.ring->write(m_stretched.data(), outFrames, start, tempo, m_decoder.serial());
-        m_tempo.close();
-    }
+    if (m_tempo.isOpen())
+        drainTempo();
     m_shared.ring->markEnd(m_decoder.serial());
 }
 

@@ -44,6 +44,8 @@ private:
     bool decodeFrame(const AVFrame* frame);
     bool resample(const AVFrame* frame, int skip, double mediaStart);
     bool emit(const int16_t* samples, int frames, double mediaStart);
+    bool drainTempo();
+    bool writeStretched();
     void endOfStream();
     void reset();
 

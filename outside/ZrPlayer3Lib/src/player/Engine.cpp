@@ -129,7 +129,10 @@ void Engine::seekBy(double seconds)
 void Engine::setRate(int percent)
 {
     m_ratePercent.store(std::clamp(percent, 80, 200));
-    m_clock.setSpeed(m_ratePercent.load() / 100.0);
+    // While sound plays, the clock follows the tempo of the sound heard: what is queued at the
+    // old rate plays out first.
+    if (!m_soundOpen || m_ring.finished(m_appliedSerial.load()))
+        m_clock.setSpeed(m_ratePercent.load() / 100.0);
 }
 
 // ---- reaper -------------------------------------------------------------------------------

@@ -93,7 +93,6 @@ private:
     const long long m_startUs;
     RenderImpl* m_render = nullptr;
     AudioImpl* m_audioOut = nullptr;
-    bool m_soundOpen = false;
     Input m_input;
     double m_duration = 0;
     double m_startOffset = 0;
@@ -106,6 +105,7 @@ private:
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_paused{false};
     std::atomic<int> m_ratePercent{100};
+    std::atomic<bool> m_soundOpen{false}; ///< the sound output opened: sound drives the clock
     std::atomic<bool> m_ended{false};
     std::atomic<int> m_appliedSerial{0};
     std::atomic<int> m_readerEndSerial{-1};
