@@ -75,6 +75,34 @@ std::string clip(const std::string& name, const fixtures::ClipSpec& spec)
     return path;
 }
 
+// ---- Events ---------------------------------------------------------------------------------
+
+void Events::note()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count;
+    }
+    m_cond.notify_all();
+}
+
+bool Events::waitFor(const std::function<bool()>& condition, milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (true) {
+        long long seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            seen = m_count;
+        }
+        if (condition())
+            return true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_cond.wait_until(lock, deadline, [&] { return m_count != seen; }))
+            return condition();
+    }
+}
+
 // ---- RecordingRender ------------------------------------------------------------------------
 
 int RecordingRender::draw_frame(VideoFrame* frame, int plane)
@@ -98,11 +126,11 @@ int RecordingRender::draw_frame(VideoFrame* frame, int plane)
         }
     }
     d.ptsMs = frame->pts();
-    d.at = Clock::now();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.push_back(d);
     }
+    m_events->note();
     return frame->unlock();
 }
 
@@ -172,6 +200,7 @@ void NullAudio::run()
             m_rms.push_back(std::sqrt(sum / (block.size() / 2)));
             m_frequency.push_back(crossings / 2.0 * m_freq / static_cast<double>(frames));
         }
+        m_events->note();
         next += period;
         std::this_thread::sleep_until(next);
     }
@@ -219,26 +248,24 @@ void Session::play(const std::string& url, long long startUs)
     m_player->play_old(url, table, startUs, true);
 }
 
-milliseconds Session::destroy()
+void Session::destroy()
 {
-    const auto start = Clock::now();
     ZrPlayer::destroyLater(m_player);
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     m_player = nullptr;
     m_destroyed.store(true);
-    return took;
 }
 
-void Session::noteCall()
+long long Session::noteCall()
 {
     if (m_destroyed.load())
         m_afterDestroy.fetch_add(1);
+    return m_calls.fetch_add(1) + 1;
 }
 
 RenderImpl* Session::createRender(CtrlFunc* table)
 {
     auto* self = static_cast<Session*>(table->user);
-    self->m_render = new RecordingRender;
+    self->m_render = new RecordingRender(&self->m_events);
     return self->m_render;
 }
 
@@ -257,8 +284,8 @@ AudioImpl* Session::createAudio()
     Session* self = g_current.load();
     if (!self || self->m_sound == Sound::None)
         return nullptr;
-    auto* audio = self->m_sound == Sound::Mono48k ? new NullAudio(false, 1, 48000)
-                                                  : new NullAudio(self->m_sound == Sound::Refused);
+    auto* audio = self->m_sound == Sound::Mono48k ? new NullAudio(&self->m_events, false, 1, 48000)
+                                                  : new NullAudio(&self->m_events, self->m_sound == Sound::Refused);
     self->m_audio.store(audio);
     return audio;
 }
@@ -285,24 +312,24 @@ std::vector<double> Session::blockFrequency() const
 void Session::onProgress(CtrlFunc* table, long long position, long long duration)
 {
     auto* self = static_cast<Session*>(table->user);
-    self->noteCall();
+    const long long call = self->noteCall();
     {
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_progress.push_back(Progress{position, duration, Clock::now()});
+        self->m_progress.push_back(Progress{position, duration, call});
     }
-    self->m_changed.notify_all();
+    self->m_events.note();
 }
 
 void Session::onState(void* user, int state, int, const char* text)
 {
     auto* self = static_cast<Session*>(user);
-    self->noteCall();
+    const long long call = self->noteCall();
     {
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_states.push_back(
-            StateReport{state, text ? text : "", std::this_thread::get_id() == self->m_testThread, Clock::now()});
+            StateReport{state, text ? text : "", std::this_thread::get_id() == self->m_testThread, call});
     }
-    self->m_changed.notify_all();
+    self->m_events.note();
     if (state == 17 && self->onCannotOpen)
         self->onCannotOpen();
 }
@@ -312,18 +339,12 @@ void Session::onStats(void* user, int, int, double, double)
     auto* self = static_cast<Session*>(user);
     self->noteCall();
     self->m_stats.fetch_add(1);
+    self->m_events.note();
 }
 
 bool Session::waitFor(const std::function<bool()>& condition, milliseconds limit)
 {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, milliseconds(5));
-    }
-    return condition();
+    return m_events.waitFor(condition, limit);
 }
 
 bool Session::waitState(int state, milliseconds limit)

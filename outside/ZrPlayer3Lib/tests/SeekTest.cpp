@@ -83,24 +83,30 @@ TEST(Seek, ABurstOfSeeksEndsAtTheLastTarget)
     Session s;
     s.play(longClip());
     ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
+    ASSERT_FALSE(s.progress().empty());
     const std::size_t before = s.frames().size();
     for (int v = 1000; v <= 9000; v += 400) // like a drag over the slider
         s.player()->seek(v, 10000);
     s.player()->seek(5000, 10000); // the middle: frame 150 of a 12.0 s clip
-    std::this_thread::sleep_for(milliseconds(500));
-    const long long targetMs = s.progress().back().duration / 2;
-    const int expected = static_cast<int>(targetMs / 40); // the frame on screen at the target
-    const std::vector<DrawnFrame> frames = s.frames();
-    std::size_t at = before;
-    while (at < frames.size() && frames[at].index != expected)
-        ++at;
+    const int expected = static_cast<int>(s.progress().back().duration / 2 / 40); // the frame at the target
+    auto shownFrom = [&](std::size_t from) {
+        const std::vector<DrawnFrame> frames = s.frames();
+        for (std::size_t i = from; i < frames.size(); ++i)
+            if (frames[i].index == expected)
+                return i;
+        return frames.size() + 1;
+    };
+    const bool reached = s.waitFor([&] { return shownFrom(before) < s.frames().size(); }, milliseconds(3000));
     std::string shown;
-    for (std::size_t i = before; i < frames.size(); ++i)
-        shown += std::to_string(frames[i].index) + "@" + std::to_string(frames[i].ptsMs) + " ";
-    ASSERT_LT(at, frames.size()) << "the frame at the last target was shown; shown: " << shown;
+    for (const DrawnFrame& f : s.frames())
+        shown += std::to_string(f.index) + "@" + std::to_string(f.ptsMs) + " ";
+    ASSERT_TRUE(reached) << "the frame at the last target was shown; shown: " << shown;
+    const std::size_t at = shownFrom(before);
+    EXPECT_LT(at - before, 10u) << "the burst was merged, not shown seek by seek: " << shown;
+    ASSERT_TRUE(s.waitFrames(at + 6, milliseconds(3000)));
+    const std::vector<DrawnFrame> frames = s.frames();
     for (std::size_t i = at + 1; i < frames.size(); ++i)
         EXPECT_EQ(frames[i].index, frames[i - 1].index + 1) << "played on from the last target";
-    EXPECT_LT(frames.size() - before, 40u) << "the burst was merged, not played one by one";
 }
 
 TEST(Seek, TenSecondStepsForwardAndBack)
@@ -109,7 +115,7 @@ TEST(Seek, TenSecondStepsForwardAndBack)
     s.play(longClip());
     ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
     s.player()->pause();
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
     const int start = lastIndex(s);
     s.player()->seekIncrement(10);
     const bool forward = s.waitFor([&] { return lastIndex(s) >= 250; }, milliseconds(3000));

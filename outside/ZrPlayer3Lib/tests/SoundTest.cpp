@@ -19,6 +19,26 @@ using namespace zr::test;
 using zr::ZrPlayer;
 using zr::fixtures::ClipSpec;
 
+namespace {
+
+/// How many pulled blocks carried sound: what the engine played, whatever the pace of the output.
+int soundBlocks(const std::vector<double>& rms)
+{
+    int n = 0;
+    for (double r : rms)
+        n += r > 1000;
+    return n;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+// Without sound the clock is a steady one: the clip never plays faster than in real time (how
+// close to real time it keeps is a figure of the benchmark).
 TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
 {
     for (Session::Sound sound : {Session::Sound::None, Session::Sound::Refused}) {
@@ -27,12 +47,10 @@ TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
         ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
         const auto first = Clock::now();
         ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
-        const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
-        EXPECT_NEAR(seconds, 2.0, 0.4);
+        EXPECT_GE(secondsSince(first), 1.9);
         EXPECT_GE(s.frames().size(), 45u);
     }
 }
-
 
 TEST(Sound, AudioOnlyWithoutSoundOutputEndsInRealTimeWithoutAnError)
 {
@@ -40,16 +58,20 @@ TEST(Sound, AudioOnlyWithoutSoundOutputEndsInRealTimeWithoutAnError)
     const auto start = Clock::now();
     s.play(media().audioOnly);
     ASSERT_TRUE(s.waitState(1, milliseconds(6000)));
-    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 2.0, 0.5);
+    EXPECT_GE(secondsSince(start), 1.9);
     EXPECT_EQ(stateCount(s, 17), 0);
     EXPECT_EQ(s.progress().back().position, s.progress().back().duration);
 }
 
-
 struct SpeedCase {
-    int step;       ///< speed(step): rate 1 + step / 100
-    double seconds; ///< a 2 s clip plays in 2 / rate
+    int step;      ///< speed(step): rate 1 + step / 100
+    double blocks; ///< a 2 s clip gives 2 / rate seconds of sound: blocks of 1024 frames at 44100 Hz
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* out)
+{
+    *out << "speed " << c.step;
+}
 
 class Speed : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -59,33 +81,35 @@ TEST_P(Speed, PlaysTheClipInItsDurationOverTheRateWithSound)
     Session s;
     s.play(media().mp4);
     s.player()->speed(c.step);
-    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
-    const auto first = Clock::now();
-    ASSERT_TRUE(s.waitState(1, milliseconds(6000)));
-    const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
-    EXPECT_NEAR(seconds, c.seconds, 0.3);
-    EXPECT_GE(s.frames().size(), 45u) << "no frames dropped";
+    ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
+    EXPECT_EQ(s.frames().size(), 50u) << "no frame dropped";
     const std::vector<double> rms = s.blockRms();
+    EXPECT_NEAR(soundBlocks(rms), c.blocks, 3.0) << "the sound lasts the clip's duration over the rate";
     EXPECT_GT(meanRms(rms, 10, 30), 5000) << "sound plays at this speed (atempo)";
     EXPECT_NEAR(meanRms(s.blockFrequency(), 10, 30), 440.0, 30.0) << "the pitch is kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Speed, ::testing::Values(SpeedCase{100, 1.0}, SpeedCase{-20, 2.5}, SpeedCase{50, 1.333}));
+INSTANTIATE_TEST_SUITE_P(Rates, Speed,
+                         ::testing::Values(SpeedCase{0, 2.0 * 44100 / 1024}, SpeedCase{100, 1.0 * 44100 / 1024},
+                                           SpeedCase{-20, 2.5 * 44100 / 1024}, SpeedCase{50, 2.0 / 1.5 * 44100 / 1024}));
+
 TEST(Sound, VolumeFiftyHalvesTheRmsAndMuteGivesZeros)
 {
     ZrPlayer::S_setVolume(100);
     ZrPlayer::S_muteSound(false);
     Session s;
     s.play(media().mp4);
-    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
-    std::this_thread::sleep_for(milliseconds(600));
+    auto pulledAtLeast = [&](std::size_t n) {
+        return s.waitFor([&] { return s.blockRms().size() >= n; }, milliseconds(5000));
+    };
+    ASSERT_TRUE(pulledAtLeast(25));
     const std::size_t full = s.blockRms().size();
     s.player()->setVolume(50, 100);
-    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(pulledAtLeast(full + 20));
     const std::size_t half = s.blockRms().size();
     s.player()->muteSound(true, 100);
     EXPECT_TRUE(s.player()->isMutedSound());
-    std::this_thread::sleep_for(milliseconds(400));
+    ASSERT_TRUE(pulledAtLeast(half + 15));
     const std::vector<double> rms = s.blockRms();
     ZrPlayer::S_muteSound(false);
     ZrPlayer::S_setVolume(100);
@@ -97,18 +121,16 @@ TEST(Sound, VolumeFiftyHalvesTheRmsAndMuteGivesZeros)
     EXPECT_EQ(meanRms(rms, half + 1, rms.size()), 0.0);
 }
 
-
 TEST(Sound, SoundFollowsTheFormatTheOutputObtained)
 {
     Session s(Session::Sound::Mono48k);
     s.play(media().audioOnly);
-    const auto start = Clock::now();
     ASSERT_TRUE(s.waitState(1, milliseconds(6000)));
-    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 2.0, 0.5);
     const std::vector<double> rms = s.blockRms();
     EXPECT_GT(meanRms(rms, 10, 30), 8000) << "mono 48 kHz blocks carry the tone";
+    EXPECT_NEAR(soundBlocks(rms), 2.0 * 48000 / 2048, 3.0) << "2 s of mono 48 kHz in blocks of 2048 frames";
+    EXPECT_NEAR(meanRms(s.blockFrequency(), 10, 30), 440.0, 30.0) << "resampled, not just relabelled";
 }
-
 
 TEST(Sound, SpeedChangesDuringPlayDropNoFrame)
 {

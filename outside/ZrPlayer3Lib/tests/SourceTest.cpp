@@ -58,16 +58,15 @@ TEST_P(Unplayable, GivesStateSeventeenFromAnEngineThreadThenOne)
     Session s;
     s.play(url);
     ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
-    std::this_thread::sleep_for(milliseconds(100));
+    s.destroy();
+    ASSERT_TRUE(allEnginesReaped(milliseconds(3000)));
+    EXPECT_EQ(s.callsAfterDestroy(), 0);
     const std::vector<StateReport> states = s.states();
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(states[0].state, 17);
     EXPECT_FALSE(states[0].onTestThread) << "a blocking box can only answer an engine thread";
     EXPECT_EQ(states[1].state, 1);
     EXPECT_TRUE(s.frames().empty());
-    EXPECT_LT(s.destroy().count(), 40);
-    EXPECT_TRUE(allEnginesReaped(milliseconds(3000)));
-    EXPECT_EQ(s.callsAfterDestroy(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, Unplayable,
@@ -149,11 +148,16 @@ TEST(Source, DestroyWhileStateSeventeenWaitsReturnsAtOnce)
 {
     std::promise<void> boxClosed;
     std::shared_future<void> closed = boxClosed.get_future().share();
+    std::atomic<bool> boxReturned{false};
     Session s;
-    s.onCannotOpen = [closed] { closed.wait_for(std::chrono::seconds(10)); }; // the user reads the box
+    s.onCannotOpen = [closed, &boxReturned] { // the user reads the box
+        closed.wait_for(std::chrono::seconds(10));
+        boxReturned.store(true);
+    };
     s.play(media().random);
     ASSERT_TRUE(s.waitState(17, milliseconds(5000)));
-    EXPECT_LT(s.destroy().count(), 40);
+    s.destroy();
+    EXPECT_FALSE(boxReturned.load()) << "destroyLater did not wait for the box";
     boxClosed.set_value();
     EXPECT_TRUE(allEnginesReaped(milliseconds(3000)));
     EXPECT_EQ(s.callsAfterDestroy(), 0) << "no end report after destroyLater";
