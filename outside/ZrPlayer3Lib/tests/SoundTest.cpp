@@ -155,7 +155,8 @@ TEST(Sound, SpeedChangesDuringPlayDropNoFrame)
 
 // The sound path without a device: the test pulls the ring block by block as an output would and
 // reads the master clock after each pull. Whatever the speed does, the clock moves on by the
-// media of one block heard at its tempo: never back, never skipping what a tempo filter held.
+// media of one block heard at its tempo: never back, never skipping what a tempo filter held
+// (a filter's output is rounded to its fragments, so a switch may leave a small step forward).
 TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
 {
     ClipSpec spec;
@@ -170,6 +171,7 @@ TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
     constexpr int kBlockFrames = 1024;
     constexpr int kDeviceBytes = 8192; // what the output keeps queued: the latency
     constexpr double kBlock = static_cast<double>(kBlockFrames) / kRate;
+    constexpr double kFragmentStep = 0.015;
     zr::detail::Clock clock;
     clock.reset(0);
     std::atomic<bool> paused{false};
@@ -206,7 +208,7 @@ TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
             const double step = now - last;
             steps += std::to_string(std::lround(step * 1000)) + " ";
             EXPECT_GE(step, 0.8 * kBlock - 0.001) << "at pull " << pull;
-            EXPECT_LE(step, 2.0 * kBlock + 0.001) << "at pull " << pull;
+            EXPECT_LE(step, 2.0 * kBlock + kFragmentStep) << "at pull " << pull;
         }
         last = now;
     }

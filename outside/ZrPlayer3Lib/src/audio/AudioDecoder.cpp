@@ -4,6 +4,7 @@
 #include "reader/PacketQueue.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -32,6 +33,7 @@ void AudioDecoder::reset()
     m_swrFormat = -1;
     m_tempo.close();
     m_tempoMediaStart = -1;
+    m_tempoInFrames = 0;
     m_tempoOutFrames = 0;
     m_target = m_decoder.target();
 }
@@ -138,19 +140,27 @@ bool AudioDecoder::emit(const int16_t* samples, int frames, double mediaStart)
         if (!m_tempo.open(tempo, ring.channels(), ring.rate()))
             return ring.write(samples, frames, mediaStart, 1.0, m_decoder.serial());
         m_tempoMediaStart = mediaStart;
+        m_tempoInFrames = 0;
         m_tempoOutFrames = 0;
     }
     m_stretched.clear();
     m_tempo.process(samples, frames, &m_stretched);
+    m_tempoInFrames += frames;
     return writeStretched();
 }
 
 /// What the filter still holds goes out at its own tempo before another one takes over, so
-/// neither sound nor clock time is lost at a speed change.
+/// neither sound nor clock time is lost at a speed change. Its last fragment may reach past
+/// what its input lasts; that surplus is cut, or the sound after it would start before the
+/// clock's position and turn it back.
 bool AudioDecoder::drainTempo()
 {
     m_stretched.clear();
     m_tempo.process(nullptr, 0, &m_stretched);
+    const int channels = m_shared.ring->channels();
+    const long long due = std::llround(static_cast<double>(m_tempoInFrames) / m_tempo.tempo()) - m_tempoOutFrames;
+    const auto held = static_cast<long long>(m_stretched.size() / channels);
+    m_stretched.resize(static_cast<std::size_t>(std::clamp(due, 0LL, held)) * channels);
     const bool written = writeStretched();
     m_tempo.close();
     return written;

@@ -58,7 +58,8 @@ private:
     int m_swrChannels = 0;
     TempoFilter m_tempo;
     double m_tempoMediaStart = -1;
-    long long m_tempoOutFrames = 0;
+    long long m_tempoInFrames = 0;  ///< fed to the tempo filter since it opened
+    long long m_tempoOutFrames = 0; ///< given out by it
     std::vector<int16_t> m_converted;
     std::vector<int16_t> m_stretched;
     double m_target = 0;

@@ -77,13 +77,14 @@ void Engine::release()
     m_soundQueue.abort();
     m_ring.abort();
     wake();
+    // m_render stays as it is: the presenter may still hold it, but the closed gate keeps it
+    // from being used.
     if (m_render && m_table.destroy_render) {
         if (drained)
             m_table.destroy_render(&m_table, m_render);
         else
             Log::write("a render call did not return; the render is left alone");
     }
-    m_render = nullptr;
     Reaper::adopt(shared_from_this());
 }
 

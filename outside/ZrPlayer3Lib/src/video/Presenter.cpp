@@ -79,8 +79,10 @@ void Presenter::waitForFrame(int serial)
 
 void Presenter::dropStale(int serial)
 {
-    if (m_holding && m_frameSerial != serial)
-        release(); // of a position left by a seek
+    // Only older positions are stale: the decoder may already work on a seek that was applied
+    // after this round read the serial.
+    if (m_holding && m_frameSerial < serial)
+        release();
 }
 
 microseconds Presenter::presentWhenDue()
