@@ -67,6 +67,14 @@ void Engine::start()
         reportNoThread();
 }
 
+/// The program may wait in state 17 until the user has read a box, so the report gets a thread
+/// of its own; only when the system refuses that one too does the caller's thread report it.
+void Engine::reportNoThread()
+{
+    if (!startEngineThread(EngineThread::Report, &m_readerThread, [this] { failOpen("no thread for the engine"); }))
+        failOpen("no thread for the engine");
+}
+
 void Engine::release()
 {
     if (m_released.exchange(true))
@@ -169,14 +177,6 @@ void Engine::waitWake(std::chrono::microseconds limit)
 
 // ---- any engine thread ----------------------------------------------------------------------
 
-/// The program may wait in state 17 until the user has read a box, so the report gets a thread
-/// of its own; only when the system refuses that one too does the caller's thread report it.
-void Engine::reportNoThread()
-{
-    if (!startEngineThread(EngineThread::Report, &m_readerThread, [this] { failOpen("no thread for the engine"); }))
-        failOpen("no thread for the engine");
-}
-
 void Engine::failOpen(const std::string& why)
 {
     Log::write("state 17: %s", why.c_str());
@@ -192,6 +192,63 @@ void Engine::failOpen(const std::string& why)
         if (m_table.on_state)
             m_table.on_state(m_table.state_user, 1, 0, "");
     }
+}
+
+void Engine::reportProgress(bool final)
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (m_ended.load() && !final)
+        return;
+    double position = 0;
+    int serial = 0;
+    {
+        std::lock_guard<std::mutex> seekLock(m_seekMutex);
+        serial = m_appliedSerial.load();
+        if (m_seek.serial != serial) {
+            serial = m_seek.serial;
+            position = m_seek.target;
+        } else {
+            position = -1;
+        }
+    }
+    if (position < 0)
+        position = m_clock.get();
+    const long long durationMs = std::llround(m_duration * 1000);
+    long long positionMs = std::llround(std::max(0.0, position) * 1000);
+    if (durationMs > 0)
+        positionMs = std::min(positionMs, durationMs);
+    if (serial == m_reportSerial)
+        positionMs = std::max(positionMs, m_lastReportedMs);
+    if (final) {
+        positionMs = durationMs > 0 ? durationMs : std::max(positionMs, m_lastReportedMs);
+        m_ended.store(true);
+    }
+    m_reportSerial = serial;
+    m_lastReportedMs = positionMs;
+    if (CallbackGate::Pass pass = m_gate.enter()) {
+        if (m_table.on_progress)
+            m_table.on_progress(&m_table, positionMs, durationMs > 0 ? durationMs : positionMs);
+    }
+}
+
+bool Engine::seekPending() const
+{
+    std::lock_guard<std::mutex> lock(m_seekMutex);
+    return m_seek.serial != m_appliedSerial.load();
+}
+
+// ---- reader thread ------------------------------------------------------------------------
+
+void Engine::runReader()
+{
+    if (!openSource() || m_abort.load())
+        return;
+    if (!startDecoding()) {
+        stopDecoding();
+        failOpen("no thread for the engine");
+        return;
+    }
+    readPackets();
 }
 
 bool Engine::openSource()
@@ -243,16 +300,6 @@ bool Engine::openSource()
     return true;
 }
 
-/// Positions the demuxer for the target and queues what was read to find the position.
-void Engine::seekDemuxer(double target)
-{
-    const int lead = m_video ? m_input.videoIndex() : m_sound ? m_input.audioIndex() : -1;
-    std::vector<AVPacket*> readAhead;
-    Seeker(m_input.context(), lead, m_startOffset, &m_abort).seek(target, &readAhead);
-    for (AVPacket* packet : readAhead)
-        queuePacket(packet);
-}
-
 void Engine::openSound()
 {
     const AVStream* st = m_input.context()->streams[m_input.audioIndex()];
@@ -297,61 +344,14 @@ void Engine::openSound()
     m_audioOut->start(0);
 }
 
-bool Engine::takeSeek(double* target, int* serial)
+/// Positions the demuxer for the target and queues what was read to find the position.
+void Engine::seekDemuxer(double target)
 {
-    std::lock_guard<std::mutex> lock(m_seekMutex);
-    if (!m_seek.pending)
-        return false;
-    m_seek.pending = false;
-    if (!m_seekable || m_ended.load()) {
-        m_seek.serial = m_appliedSerial.load(); // answered by going on where we are
-        return false;
-    }
-    *target = m_duration > 0 ? std::min(m_seek.target, m_duration) : m_seek.target;
-    *serial = m_seek.serial;
-    return true;
-}
-
-void Engine::applySeek(double target, int serial)
-{
-    {
-        // The new serial first: from here on everything of an older one is stale.
-        std::lock_guard<std::mutex> lock(m_reportMutex);
-        m_readerEndSerial.store(-1);
-        m_appliedSerial.store(serial);
-        if (m_soundOpen)
-            m_ring.flush(serial, target);
-        else
-            m_clock.reset(target);
-    }
-    m_videoQueue.flush(serial, target);
-    m_soundQueue.flush(serial, target);
-    reportProgress(false);
-    seekDemuxer(target);
-    wake();
-}
-
-bool Engine::queuesFull() const
-{
-    if (!m_video && !m_sound)
-        return false; // nothing is decoded: read through to the end
-    if (m_videoQueue.bytes() + m_soundQueue.bytes() > kQueueBytes)
-        return true;
-    const bool videoEnough = !m_video || m_videoQueue.packets() > kQueuePackets;
-    const bool soundEnough = !m_sound || m_soundQueue.packets() > kQueuePackets;
-    return videoEnough && soundEnough;
-}
-
-void Engine::runReader()
-{
-    if (!openSource() || m_abort.load())
-        return;
-    if (!startDecoding()) {
-        stopDecoding();
-        failOpen("no thread for the engine");
-        return;
-    }
-    readPackets();
+    const int lead = m_video ? m_input.videoIndex() : m_sound ? m_input.audioIndex() : -1;
+    std::vector<AVPacket*> readAhead;
+    Seeker(m_input.context(), lead, m_startOffset, &m_abort).seek(target, &readAhead);
+    for (AVPacket* packet : readAhead)
+        queuePacket(packet);
 }
 
 bool Engine::startDecoding()
@@ -426,69 +426,52 @@ void Engine::queuePacket(AVPacket* packet)
         av_packet_free(&packet);
 }
 
-// ---- presenter thread ---------------------------------------------------------------------
-
-void Engine::reportProgress(bool final)
-{
-    std::lock_guard<std::mutex> lock(m_reportMutex);
-    if (m_ended.load() && !final)
-        return;
-    double position = 0;
-    int serial = 0;
-    {
-        std::lock_guard<std::mutex> seekLock(m_seekMutex);
-        serial = m_appliedSerial.load();
-        if (m_seek.serial != serial) {
-            serial = m_seek.serial;
-            position = m_seek.target;
-        } else {
-            position = -1;
-        }
-    }
-    if (position < 0)
-        position = m_clock.get();
-    const long long durationMs = std::llround(m_duration * 1000);
-    long long positionMs = std::llround(std::max(0.0, position) * 1000);
-    if (durationMs > 0)
-        positionMs = std::min(positionMs, durationMs);
-    if (serial == m_reportSerial)
-        positionMs = std::max(positionMs, m_lastReportedMs);
-    if (final) {
-        positionMs = durationMs > 0 ? durationMs : std::max(positionMs, m_lastReportedMs);
-        m_ended.store(true);
-    }
-    m_reportSerial = serial;
-    m_lastReportedMs = positionMs;
-    if (CallbackGate::Pass pass = m_gate.enter()) {
-        if (m_table.on_progress)
-            m_table.on_progress(&m_table, positionMs, durationMs > 0 ? durationMs : positionMs);
-    }
-}
-
-bool Engine::seekPending() const
+bool Engine::takeSeek(double* target, int* serial)
 {
     std::lock_guard<std::mutex> lock(m_seekMutex);
-    return m_seek.serial != m_appliedSerial.load();
+    if (!m_seek.pending)
+        return false;
+    m_seek.pending = false;
+    if (!m_seekable || m_ended.load()) {
+        m_seek.serial = m_appliedSerial.load(); // answered by going on where we are
+        return false;
+    }
+    *target = m_duration > 0 ? std::min(m_seek.target, m_duration) : m_seek.target;
+    *serial = m_seek.serial;
+    return true;
 }
 
-void Engine::reportStats(double seconds)
+void Engine::applySeek(double target, int serial)
 {
-    const long long bytesNow = m_bytesRead.load();
-    const long long presented = m_pictures ? m_pictures->presented() : 0;
-    const long long droppedNow = m_pictures ? m_pictures->dropped() : 0;
-    const long long shown = presented - m_statsPresented;
-    const long long dropped = droppedNow - m_statsDropped;
-    const long long bytes = bytesNow - m_statsBytes;
-    m_statsPresented = presented;
-    m_statsDropped = droppedNow;
-    m_statsBytes = bytesNow;
-    const int quality = shown + dropped > 0 ? static_cast<int>(shown * 100 / (shown + dropped)) : 100;
-    if (CallbackGate::Pass pass = m_gate.enter()) {
-        if (m_table.on_stats)
-            m_table.on_stats(m_table.state_user, quality, 0, static_cast<double>(shown) / seconds,
-                             static_cast<double>(bytes) * 8.0 / 1000.0 / seconds);
+    {
+        // The new serial first: from here on everything of an older one is stale.
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_readerEndSerial.store(-1);
+        m_appliedSerial.store(serial);
+        if (m_soundOpen)
+            m_ring.flush(serial, target);
+        else
+            m_clock.reset(target);
     }
+    m_videoQueue.flush(serial, target);
+    m_soundQueue.flush(serial, target);
+    reportProgress(false);
+    seekDemuxer(target);
+    wake();
 }
+
+bool Engine::queuesFull() const
+{
+    if (!m_video && !m_sound)
+        return false; // nothing is decoded: read through to the end
+    if (m_videoQueue.bytes() + m_soundQueue.bytes() > kQueueBytes)
+        return true;
+    const bool videoEnough = !m_video || m_videoQueue.packets() > kQueuePackets;
+    const bool soundEnough = !m_sound || m_soundQueue.packets() > kQueuePackets;
+    return videoEnough && soundEnough;
+}
+
+// ---- presenter thread ---------------------------------------------------------------------
 
 void Engine::runPresenter()
 {
@@ -526,6 +509,25 @@ void Engine::reportWhenDue()
     if (now - m_lastStats >= kStatsInterval) {
         reportStats(std::chrono::duration<double>(now - m_lastStats).count());
         m_lastStats = now;
+    }
+}
+
+void Engine::reportStats(double seconds)
+{
+    const long long bytesNow = m_bytesRead.load();
+    const long long presented = m_pictures ? m_pictures->presented() : 0;
+    const long long droppedNow = m_pictures ? m_pictures->dropped() : 0;
+    const long long shown = presented - m_statsPresented;
+    const long long dropped = droppedNow - m_statsDropped;
+    const long long bytes = bytesNow - m_statsBytes;
+    m_statsPresented = presented;
+    m_statsDropped = droppedNow;
+    m_statsBytes = bytesNow;
+    const int quality = shown + dropped > 0 ? static_cast<int>(shown * 100 / (shown + dropped)) : 100;
+    if (CallbackGate::Pass pass = m_gate.enter()) {
+        if (m_table.on_stats)
+            m_table.on_stats(m_table.state_user, quality, 0, static_cast<double>(shown) / seconds,
+                             static_cast<double>(bytes) * 8.0 / 1000.0 / seconds);
     }
 }
 

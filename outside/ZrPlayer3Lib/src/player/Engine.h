@@ -74,18 +74,18 @@ private:
     void runPresenter();
     void notePosition(int serial);
     void reportWhenDue();
+    void reportStats(double seconds);
     void startClockWhenIdle(int serial);
     bool playedToEnd(int serial);
     void finishPlay();
 
-    // Any engine thread.
+    // Any engine thread (the caller's when no thread could be had).
     void reportNoThread();
     void failOpen(const std::string& why);
     bool seekPending() const;
     void waitWake(std::chrono::microseconds limit);
     void wake();
     void reportProgress(bool final);
-    void reportStats(double seconds);
 
     // Fixed at construction or before the engine's threads start.
     const std::string m_url;
