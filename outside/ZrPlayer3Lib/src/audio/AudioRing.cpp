@@ -74,6 +74,13 @@ bool AudioRing::finished(int serial) const
     return m_endSerial == serial && m_serial == serial && m_chunks.empty();
 }
 
+bool AudioRing::drivesClock() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool played = m_endSerial == m_serial && m_chunks.empty();
+    return !m_handedOut.empty() && !played;
+}
+
 bool AudioRing::waitQueued(int frames, std::chrono::milliseconds limit) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -34,6 +34,8 @@ public:
     void flush(int serial, double target);
     /// True when the end of `serial` was marked and everything was handed out.
     bool finished(int serial) const;
+    /// Sound of the current position is being handed out: the clock follows its tempo.
+    bool drivesClock() const;
     /// Waits up to `limit` until `frames` sample frames are queued or the end is marked.
     bool waitQueued(int frames, std::chrono::milliseconds limit) const;
     void abort();

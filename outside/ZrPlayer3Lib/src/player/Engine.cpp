@@ -140,7 +140,7 @@ void Engine::setRate(int percent)
     m_ratePercent.store(std::clamp(percent, 80, 200));
     // While sound plays, the clock follows the tempo of the sound heard: what is queued at the
     // old rate plays out first.
-    if (!m_soundOpen || m_ring.finished(m_appliedSerial.load()))
+    if (!m_soundOpen || !m_ring.drivesClock())
         m_clock.setSpeed(m_ratePercent.load() / 100.0);
 }
 
