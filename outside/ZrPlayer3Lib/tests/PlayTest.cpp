@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numeric>
-
 using namespace zr::test;
 using zr::ZrParser;
 using zr::ZrPlayer;
