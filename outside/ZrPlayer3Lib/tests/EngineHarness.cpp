@@ -1,6 +1,8 @@
 #include "EngineHarness.h"
 
 #include "player/Reaper.h"
+#include "reader/PacketQueue.h"
+#include "source/Input.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +10,11 @@
 #include <map>
 #include <stdexcept>
 #include <unistd.h>
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
+}
 
 namespace zr::test {
 
@@ -68,6 +75,34 @@ std::string clip(const std::string& name, const fixtures::ClipSpec& spec)
     return path;
 }
 
+// ---- Events ---------------------------------------------------------------------------------
+
+void Events::note()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count;
+    }
+    m_cond.notify_all();
+}
+
+bool Events::waitFor(const std::function<bool()>& condition, milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (true) {
+        long long seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            seen = m_count;
+        }
+        if (condition())
+            return true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_cond.wait_until(lock, deadline, [&] { return m_count != seen; }))
+            return condition();
+    }
+}
+
 // ---- RecordingRender ------------------------------------------------------------------------
 
 int RecordingRender::draw_frame(VideoFrame* frame, int plane)
@@ -77,14 +112,25 @@ int RecordingRender::draw_frame(VideoFrame* frame, int plane)
     frame->size(&format, &d.width, &d.height);
     unsigned char* pixels = nullptr;
     frame->lock(plane, &pixels, &d.stride, &d.rows);
-    if (pixels && d.width > 0 && d.height > 0)
-        d.index = fixtures::frameForBgra(pixels + (static_cast<std::size_t>(d.height / 2) * d.stride) + (d.width / 2) * 4);
+    if (pixels && d.width > 0 && d.height > 0) {
+        auto at = [&](int x, int y) { return pixels + static_cast<std::size_t>(y) * d.stride + static_cast<std::size_t>(x) * 4; };
+        d.index = fixtures::frameForBgra(at(d.width / 2, d.height / 2));
+        const int left = d.width / 16;
+        const int top = d.height / 16;
+        const int right = d.width - 1 - left;
+        const int bottom = d.height - 1 - top;
+        const int corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char* p = at(corners[i][0], corners[i][1]);
+            d.darkCorners[i] = p[0] < 8 && p[1] < 8 && p[2] < 8;
+        }
+    }
     d.ptsMs = frame->pts();
-    d.at = Clock::now();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.push_back(d);
     }
+    m_events->note();
     return frame->unlock();
 }
 
@@ -154,6 +200,7 @@ void NullAudio::run()
             m_rms.push_back(std::sqrt(sum / (block.size() / 2)));
             m_frequency.push_back(crossings / 2.0 * m_freq / static_cast<double>(frames));
         }
+        m_events->note();
         next += period;
         std::this_thread::sleep_until(next);
     }
@@ -201,26 +248,24 @@ void Session::play(const std::string& url, long long startUs)
     m_player->play_old(url, table, startUs, true);
 }
 
-milliseconds Session::destroy()
+void Session::destroy()
 {
-    const auto start = Clock::now();
     ZrPlayer::destroyLater(m_player);
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     m_player = nullptr;
     m_destroyed.store(true);
-    return took;
 }
 
-void Session::noteCall()
+long long Session::noteCall()
 {
     if (m_destroyed.load())
         m_afterDestroy.fetch_add(1);
+    return m_calls.fetch_add(1) + 1;
 }
 
 RenderImpl* Session::createRender(CtrlFunc* table)
 {
     auto* self = static_cast<Session*>(table->user);
-    self->m_render = new RecordingRender;
+    self->m_render = new RecordingRender(&self->m_events);
     return self->m_render;
 }
 
@@ -239,8 +284,8 @@ AudioImpl* Session::createAudio()
     Session* self = g_current.load();
     if (!self || self->m_sound == Sound::None)
         return nullptr;
-    auto* audio = self->m_sound == Sound::Mono48k ? new NullAudio(false, 1, 48000)
-                                                  : new NullAudio(self->m_sound == Sound::Refused);
+    auto* audio = self->m_sound == Sound::Mono48k ? new NullAudio(&self->m_events, false, 1, 48000)
+                                                  : new NullAudio(&self->m_events, self->m_sound == Sound::Refused);
     self->m_audio.store(audio);
     return audio;
 }
@@ -267,24 +312,24 @@ std::vector<double> Session::blockFrequency() const
 void Session::onProgress(CtrlFunc* table, long long position, long long duration)
 {
     auto* self = static_cast<Session*>(table->user);
-    self->noteCall();
+    const long long call = self->noteCall();
     {
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_progress.push_back(Progress{position, duration, Clock::now()});
+        self->m_progress.push_back(Progress{position, duration, call});
     }
-    self->m_changed.notify_all();
+    self->m_events.note();
 }
 
 void Session::onState(void* user, int state, int, const char* text)
 {
     auto* self = static_cast<Session*>(user);
-    self->noteCall();
+    const long long call = self->noteCall();
     {
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_states.push_back(
-            StateReport{state, text ? text : "", std::this_thread::get_id() == self->m_testThread, Clock::now()});
+            StateReport{state, text ? text : "", std::this_thread::get_id() == self->m_testThread, call});
     }
-    self->m_changed.notify_all();
+    self->m_events.note();
     if (state == 17 && self->onCannotOpen)
         self->onCannotOpen();
 }
@@ -294,18 +339,12 @@ void Session::onStats(void* user, int, int, double, double)
     auto* self = static_cast<Session*>(user);
     self->noteCall();
     self->m_stats.fetch_add(1);
+    self->m_events.note();
 }
 
 bool Session::waitFor(const std::function<bool()>& condition, milliseconds limit)
 {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, milliseconds(5));
-    }
-    return condition();
+    return m_events.waitFor(condition, limit);
 }
 
 bool Session::waitState(int state, milliseconds limit)
@@ -323,6 +362,12 @@ bool Session::waitState(int state, milliseconds limit)
 bool Session::waitFrames(std::size_t count, milliseconds limit)
 {
     return waitFor([&] { return m_render && m_render->count() >= count; }, limit);
+}
+
+bool Session::waitMoreProgress(std::size_t reports, milliseconds limit)
+{
+    const std::size_t target = progress().size() + reports;
+    return waitFor([&] { return progress().size() >= target; }, limit);
 }
 
 RecordingRender* Session::render()
@@ -352,6 +397,46 @@ std::vector<StateReport> Session::states() const
 bool allEnginesReaped(milliseconds limit)
 {
     return detail::Reaper::waitIdle(limit);
+}
+
+long long firstFramePtsMs(const std::string& file)
+{
+    Session s;
+    s.play(file);
+    if (!s.waitFrames(1, milliseconds(5000)))
+        throw std::runtime_error("no picture from " + file);
+    const DrawnFrame first = s.frames().front();
+    if (first.index != 0)
+        throw std::runtime_error("the first picture of " + file + " is not frame 0");
+    return first.ptsMs;
+}
+
+int frameAt(long long targetMs, long long firstMs)
+{
+    return targetMs <= firstMs ? 0 : static_cast<int>((targetMs - firstMs) / 40);
+}
+
+int queueStream(const std::string& file, bool video, detail::Input* input, detail::PacketQueue* queue)
+{
+    std::atomic<bool> never{false};
+    std::string error;
+    if (!input->open(detail::Source::classify(file), &never, &error))
+        return -1;
+    const int index = video ? input->videoIndex() : input->audioIndex();
+    if (index < 0)
+        return -1;
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(input->context(), packet) >= 0) {
+        if (packet->stream_index == index) {
+            AVPacket* queued = av_packet_alloc();
+            av_packet_move_ref(queued, packet);
+            queue->put(queued, 0);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    queue->putEnd(0);
+    return index;
 }
 
 long long stateCount(const Session& s, int state)

@@ -5,6 +5,7 @@
 #include "MediaFixtures.h"
 #include "ZrPlayer3Lib.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace zr::detail {
+class Input;
+class PacketQueue;
+} // namespace zr::detail
 
 namespace zr::test {
 
@@ -26,19 +32,35 @@ const std::string& tempFolder();
 /// Writes a clip into the temporary folder once per name and spec; the path.
 std::string clip(const std::string& name, const fixtures::ClipSpec& spec);
 
+/// Something a test may wait for happened: a picture, a pulled sound block, a report.
+class Events final {
+public:
+    void note();
+    /// Waits until `condition` holds, checking it again after every event; false after `limit`.
+    bool waitFor(const std::function<bool()>& condition, milliseconds limit);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    long long m_count = 0;
+};
+
 struct DrawnFrame {
     int width = 0;
     int height = 0;
     int stride = 0;
     int rows = 0;
     int index = -1; ///< fixture frame index from the centre pixel
+    /// Black near the top-left, top-right, bottom-right, bottom-left corner (the fixtures'
+    /// corner mark shows which way up the picture is).
+    std::array<bool, 4> darkCorners{};
     long long ptsMs = 0;
-    Clock::time_point at;
 };
 
 /// Records every frame it receives.
 class RecordingRender final : public RenderImpl {
 public:
+    explicit RecordingRender(Events* events) : m_events(events) {}
     void prepare() override {}
     int draw_frame(VideoFrame* frame, int plane) override;
     void release() override {}
@@ -50,6 +72,7 @@ public:
     std::size_t count() const;
 
 private:
+    Events* m_events;
     mutable std::mutex m_mutex;
     std::vector<DrawnFrame> m_frames;
 };
@@ -58,8 +81,8 @@ private:
 /// 44100 Hz and keeps the RMS of each block. open() fails when told to.
 class NullAudio final : public AudioImpl {
 public:
-    explicit NullAudio(bool failOpen, int channels = 2, int freq = 44100)
-        : m_failOpen(failOpen), m_channels(channels), m_freq(freq) {}
+    NullAudio(Events* events, bool failOpen, int channels = 2, int freq = 44100)
+        : m_events(events), m_failOpen(failOpen), m_channels(channels), m_freq(freq) {}
     ~NullAudio() override { close(); }
     int open(const AudioSpec* wanted, AudioSpec* obtained) override;
     void start(int pause) override;
@@ -74,6 +97,7 @@ public:
 private:
     void run();
 
+    Events* m_events;
     bool m_failOpen;
     int m_channels;
     int m_freq;
@@ -89,14 +113,14 @@ private:
 struct Progress {
     long long position = 0;
     long long duration = 0;
-    Clock::time_point at;
+    long long call = 0; ///< the how-manieth callback of the play
 };
 
 struct StateReport {
     int state = 0;
     std::string text;
     bool onTestThread = false;
-    Clock::time_point at;
+    long long call = 0;
 };
 
 /// One play: fills the callback table, records every report, and checks that nothing reaches
@@ -109,11 +133,13 @@ public:
     ~Session();
 
     void play(const std::string& url, long long startUs = -1);
-    /// destroyLater; returns how long it took.
-    milliseconds destroy();
+    void destroy();
 
     bool waitState(int state, milliseconds limit);
     bool waitFrames(std::size_t count, milliseconds limit);
+    /// Waits for `reports` progress reports after those already received: the presenter has
+    /// gone round its loop since (it reports about five times a second, also while paused).
+    bool waitMoreProgress(std::size_t reports, milliseconds limit);
     bool waitFor(const std::function<bool()>& condition, milliseconds limit);
 
     ZrPlayer* player() { return m_player; }
@@ -126,6 +152,8 @@ public:
     std::vector<StateReport> states() const;
     int statsReports() const { return m_stats.load(); }
     int callsAfterDestroy() const { return m_afterDestroy.load(); }
+    /// The number of the last callback so far (reports and statistics).
+    long long lastCall() const { return m_calls.load(); }
     bool renderDestroyedOnTestThread() const { return m_renderDestroyedOnTestThread.load(); }
     bool renderDestroyed() const { return m_renderDestroyed.load(); }
     std::vector<DrawnFrame> frames();
@@ -141,24 +169,35 @@ private:
     static void onProgress(CtrlFunc* table, long long position, long long duration);
     static void onState(void* user, int state, int code, const char* text);
     static void onStats(void* user, int quality, int code, double fps, double kbps);
-    void noteCall();
+    long long noteCall();
 
     Sound m_sound;
     ZrPlayer* m_player = nullptr;
     std::thread::id m_testThread;
     std::atomic<bool> m_destroyed{false};
     std::atomic<int> m_afterDestroy{0};
+    std::atomic<long long> m_calls{0};
     std::atomic<int> m_stats{0};
     std::atomic<bool> m_renderDestroyed{false};
     std::atomic<bool> m_renderDestroyedOnTestThread{false};
     RecordingRender* m_render = nullptr; // owned until destroy_render
     std::atomic<NullAudio*> m_audio{nullptr};
     std::vector<DrawnFrame> m_framesAtDestroy;
+    Events m_events;
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::vector<Progress> m_progress;
     std::vector<StateReport> m_states;
 };
+
+/// Presentation time of the first picture of a play of `file` from its start (frame 0).
+long long firstFramePtsMs(const std::string& file);
+/// The index of the frame on screen at `targetMs` in a clip of 25 fps whose frame 0 is at
+/// `firstMs`.
+int frameAt(long long targetMs, long long firstMs);
+
+/// Opens `file` into `input` and queues every packet of its video (or else sound) stream, then
+/// the end, all of serial 0: what the reader would hand a decoder. The stream index, or -1.
+int queueStream(const std::string& file, bool video, detail::Input* input, detail::PacketQueue* queue);
 
 /// Waits until every released engine has been freed by the reaper.
 bool allEnginesReaped(milliseconds limit);

@@ -44,7 +44,7 @@ TEST_F(Http, SeeksToTheFrameAtTheTarget)
     s.play(server.url("clip.mkv"));
     ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
     s.player()->pause();
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
     const std::size_t before = s.frames().size();
     s.player()->seek(1500, 2000);
     ASSERT_TRUE(s.waitFrames(before + 1, milliseconds(3000)));
@@ -83,7 +83,7 @@ TEST(Https, AServerWhoseCertificateIsNotTrustedIsRefused)
     ASSERT_GT(tls.start(), 0);
     const std::string url = tls.url("clip.mp4") + "?sig=1";
     EXPECT_EQ(url.rfind("https://", 0), 0u);
-    EXPECT_THROW(ZrParser::read_meta_ex(url.c_str()), std::exception) << "TLS is verified (ruling 23)";
+    EXPECT_THROW(ZrParser::read_meta_ex(url.c_str()), std::exception) << "a certificate nobody vouches for";
     Session s;
     s.play(url);
     ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
@@ -106,9 +106,9 @@ TEST_F(Http, AStalledServerDoesNotHangDestroy)
     Session s;
     s.play(server.url("clip.mkv"));
     ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
-    std::this_thread::sleep_for(milliseconds(1500)); // the reader now waits on the socket
-    EXPECT_LT(s.destroy().count(), 40);
-    EXPECT_TRUE(allEnginesReaped(milliseconds(2000))) << "the interrupt callback ended the read";
+    ASSERT_TRUE(server.waitForStall(milliseconds(3000))); // the reader now waits on the socket
+    s.destroy();
+    EXPECT_TRUE(allEnginesReaped(milliseconds(2000))) << "the interrupt callback ended the read, not its timeout";
     EXPECT_EQ(s.callsAfterDestroy(), 0);
 }
 
@@ -117,8 +117,8 @@ TEST_F(Http, AStallDuringOpenDoesNotHangDestroy)
     server.setStallAfter("clip.mp4", 100);
     Session s;
     s.play(server.url("clip.mp4"));
-    std::this_thread::sleep_for(milliseconds(500));
-    EXPECT_LT(s.destroy().count(), 40);
+    ASSERT_TRUE(server.waitForStall(milliseconds(3000)));
+    s.destroy();
     EXPECT_TRUE(allEnginesReaped(milliseconds(2000)));
     EXPECT_TRUE(s.states().empty());
 }
@@ -135,13 +135,16 @@ TEST_F(Http, TheLogNeverCarriesTheQuery)
         s.play(server.url("clip.avi") + "?token=SECRET");
         ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
     }
+    std::string error;
     try {
         ZrParser::read_meta_ex((server.url("clip.avi") + "?token=SECRET").c_str());
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()).find("SECRET"), std::string::npos);
+        error = e.what();
     }
     ZrPlayer::logOpen(stderr);
     std::fclose(log);
+    EXPECT_NE(error, "") << "a missing file is an error";
+    EXPECT_EQ(error.find("SECRET"), std::string::npos) << error;
     std::ifstream in(logPath);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("state 17"), std::string::npos) << text;

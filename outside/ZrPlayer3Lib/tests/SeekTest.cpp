@@ -26,69 +26,87 @@ int lastIndex(Session& s)
 }
 
 struct SeekCase {
+    const char* clip; ///< of the standard set
     int value;
     int maximum;
-    int frame;     ///< expected first frame at the target (25 fps)
-    long long ms;  ///< expected progress right after the seek
 };
+
+void PrintTo(const SeekCase& c, std::ostream* out)
+{
+    *out << c.clip << " " << c.value << "/" << c.maximum;
+}
 
 class AccurateSeek : public ::testing::TestWithParam<SeekCase> {};
 
 } // namespace
 
-TEST_P(AccurateSeek, ShowsTheFrameAtTheTargetAndReportsIt)
+// A container without an index (MPEG-TS) lands wherever its timestamps are near the target,
+// mostly after the keyframe before it; the picture that covers the target must come anyway.
+TEST_P(AccurateSeek, ShowsTheFrameThatCoversTheTargetAndReportsIt)
 {
     const SeekCase c = GetParam();
+    const std::string file = media().folder + "/" + c.clip;
+    const long long firstMs = firstFramePtsMs(file);
     Session s;
-    s.play(media().mp4);
+    s.play(file);
     ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
     s.player()->pause(); // paused, the picture at the target is the only one shown
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
     const std::size_t before = s.frames().size();
     const std::size_t reports = s.progress().size();
     s.player()->seek(c.value, c.maximum);
-    ASSERT_TRUE(s.waitFrames(before + 1, milliseconds(2000)));
-    std::this_thread::sleep_for(milliseconds(150));
+    ASSERT_TRUE(s.waitFrames(before + 1, milliseconds(3000)));
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
+
+    const std::vector<Progress> progress = s.progress();
+    ASSERT_GT(progress.size(), reports);
+    const long long targetMs = progress[reports].position; // reported right after the seek
+    EXPECT_NEAR(static_cast<double>(targetMs), static_cast<double>(c.value) * progress.back().duration / c.maximum, 1.0);
     const std::vector<DrawnFrame> frames = s.frames();
     EXPECT_EQ(frames.size(), before + 1);
-    EXPECT_EQ(frames.back().index, c.frame);
-    bool reported = false;
-    const std::vector<Progress> progress = s.progress();
-    for (std::size_t i = reports; i < progress.size(); ++i)
-        reported = reported || std::llabs(progress[i].position - c.ms) <= 1;
-    EXPECT_TRUE(reported) << "progress right after the seek";
+    EXPECT_EQ(frames.back().index, frameAt(targetMs, firstMs)) << "target " << targetMs << " ms";
+    EXPECT_GT(frames.back().ptsMs + 40, targetMs) << "not a picture before the target";
     s.player()->resume();
     ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
     EXPECT_EQ(s.frames().back().index, 49);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, AccurateSeek,
-                         ::testing::Values(SeekCase{1500, 2000, 37, 1500}, SeekCase{2500, 10000, 12, 500},
-                                           SeekCase{0, 100, 0, 0}, SeekCase{7, 10, 35, 1400}));
+                         ::testing::Values(SeekCase{"clip.mp4", 1500, 2000}, SeekCase{"clip.mp4", 2500, 10000},
+                                           SeekCase{"clip.mp4", 0, 100}, SeekCase{"clip.mp4", 7, 10},
+                                           SeekCase{"clip.ts", 1500, 2000}, SeekCase{"clip.ts", 2500, 10000},
+                                           SeekCase{"clip.ts", 0, 100}, SeekCase{"clip.ts", 7, 10},
+                                           SeekCase{"clip.ts", 97, 100}));
 
 TEST(Seek, ABurstOfSeeksEndsAtTheLastTarget)
 {
     Session s;
     s.play(longClip());
     ASSERT_TRUE(s.waitFrames(3, milliseconds(3000)));
+    ASSERT_FALSE(s.progress().empty());
     const std::size_t before = s.frames().size();
     for (int v = 1000; v <= 9000; v += 400) // like a drag over the slider
         s.player()->seek(v, 10000);
     s.player()->seek(5000, 10000); // the middle: frame 150 of a 12.0 s clip
-    std::this_thread::sleep_for(milliseconds(500));
-    const long long targetMs = s.progress().back().duration / 2;
-    const int expected = static_cast<int>(targetMs / 40); // the frame on screen at the target
-    const std::vector<DrawnFrame> frames = s.frames();
-    std::size_t at = before;
-    while (at < frames.size() && frames[at].index != expected)
-        ++at;
+    const int expected = static_cast<int>(s.progress().back().duration / 2 / 40); // the frame at the target
+    auto shownFrom = [&](std::size_t from) {
+        const std::vector<DrawnFrame> frames = s.frames();
+        for (std::size_t i = from; i < frames.size(); ++i)
+            if (frames[i].index == expected)
+                return i;
+        return frames.size() + 1;
+    };
+    const bool reached = s.waitFor([&] { return shownFrom(before) < s.frames().size(); }, milliseconds(3000));
     std::string shown;
-    for (std::size_t i = before; i < frames.size(); ++i)
-        shown += std::to_string(frames[i].index) + "@" + std::to_string(frames[i].ptsMs) + " ";
-    ASSERT_LT(at, frames.size()) << "the frame at the last target was shown; shown: " << shown;
+    for (const DrawnFrame& f : s.frames())
+        shown += std::to_string(f.index) + "@" + std::to_string(f.ptsMs) + " ";
+    ASSERT_TRUE(reached) << "the frame at the last target was shown; shown: " << shown;
+    const std::size_t at = shownFrom(before);
+    EXPECT_LT(at - before, 10u) << "the burst was merged, not shown seek by seek: " << shown;
+    ASSERT_TRUE(s.waitFrames(at + 6, milliseconds(3000)));
+    const std::vector<DrawnFrame> frames = s.frames();
     for (std::size_t i = at + 1; i < frames.size(); ++i)
         EXPECT_EQ(frames[i].index, frames[i - 1].index + 1) << "played on from the last target";
-    EXPECT_LT(frames.size() - before, 40u) << "the burst was merged, not played one by one";
 }
 
 TEST(Seek, TenSecondStepsForwardAndBack)
@@ -97,7 +115,7 @@ TEST(Seek, TenSecondStepsForwardAndBack)
     s.play(longClip());
     ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
     s.player()->pause();
-    std::this_thread::sleep_for(milliseconds(100));
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
     const int start = lastIndex(s);
     s.player()->seekIncrement(10);
     const bool forward = s.waitFor([&] { return lastIndex(s) >= 250; }, milliseconds(3000));

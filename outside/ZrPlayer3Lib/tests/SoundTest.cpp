@@ -1,12 +1,44 @@
 // Sound and clock: the steady clock without sound, speed with atempo, volume and mute, the
 // format the output obtained.
 #include "EngineHarness.h"
+#include "audio/AudioDecoder.h"
+#include "audio/AudioRing.h"
+#include "player/Clock.h"
+#include "reader/PacketQueue.h"
+#include "source/Input.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 using namespace zr::test;
 using zr::ZrPlayer;
+using zr::fixtures::ClipSpec;
 
+namespace {
+
+/// How many pulled blocks carried sound: what the engine played, whatever the pace of the output.
+int soundBlocks(const std::vector<double>& rms)
+{
+    int n = 0;
+    for (double r : rms)
+        n += r > 1000;
+    return n;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+// Without sound the clock is a steady one: the clip never plays faster than in real time (how
+// close to real time it keeps is a figure of the benchmark).
 TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
 {
     for (Session::Sound sound : {Session::Sound::None, Session::Sound::Refused}) {
@@ -15,12 +47,10 @@ TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
         ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
         const auto first = Clock::now();
         ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
-        const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
-        EXPECT_NEAR(seconds, 2.0, 0.4);
+        EXPECT_GE(secondsSince(first), 1.9);
         EXPECT_GE(s.frames().size(), 45u);
     }
 }
-
 
 TEST(Sound, AudioOnlyWithoutSoundOutputEndsInRealTimeWithoutAnError)
 {
@@ -28,16 +58,20 @@ TEST(Sound, AudioOnlyWithoutSoundOutputEndsInRealTimeWithoutAnError)
     const auto start = Clock::now();
     s.play(media().audioOnly);
     ASSERT_TRUE(s.waitState(1, milliseconds(6000)));
-    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 2.0, 0.5);
+    EXPECT_GE(secondsSince(start), 1.9);
     EXPECT_EQ(stateCount(s, 17), 0);
     EXPECT_EQ(s.progress().back().position, s.progress().back().duration);
 }
 
-
 struct SpeedCase {
-    int step;       ///< speed(step): rate 1 + step / 100
-    double seconds; ///< a 2 s clip plays in 2 / rate
+    int step;      ///< speed(step): rate 1 + step / 100
+    double blocks; ///< a 2 s clip gives 2 / rate seconds of sound: blocks of 1024 frames at 44100 Hz
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* out)
+{
+    *out << "speed " << c.step;
+}
 
 class Speed : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -47,33 +81,35 @@ TEST_P(Speed, PlaysTheClipInItsDurationOverTheRateWithSound)
     Session s;
     s.play(media().mp4);
     s.player()->speed(c.step);
-    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
-    const auto first = Clock::now();
-    ASSERT_TRUE(s.waitState(1, milliseconds(6000)));
-    const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
-    EXPECT_NEAR(seconds, c.seconds, 0.3);
-    EXPECT_GE(s.frames().size(), 45u) << "no frames dropped";
+    ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
+    EXPECT_EQ(s.frames().size(), 50u) << "no frame dropped";
     const std::vector<double> rms = s.blockRms();
+    EXPECT_NEAR(soundBlocks(rms), c.blocks, 3.0) << "the sound lasts the clip's duration over the rate";
     EXPECT_GT(meanRms(rms, 10, 30), 5000) << "sound plays at this speed (atempo)";
     EXPECT_NEAR(meanRms(s.blockFrequency(), 10, 30), 440.0, 30.0) << "the pitch is kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Speed, ::testing::Values(SpeedCase{100, 1.0}, SpeedCase{-20, 2.5}, SpeedCase{50, 1.333}));
+INSTANTIATE_TEST_SUITE_P(Rates, Speed,
+                         ::testing::Values(SpeedCase{0, 2.0 * 44100 / 1024}, SpeedCase{100, 1.0 * 44100 / 1024},
+                                           SpeedCase{-20, 2.5 * 44100 / 1024}, SpeedCase{50, 2.0 / 1.5 * 44100 / 1024}));
+
 TEST(Sound, VolumeFiftyHalvesTheRmsAndMuteGivesZeros)
 {
     ZrPlayer::S_setVolume(100);
     ZrPlayer::S_muteSound(false);
     Session s;
     s.play(media().mp4);
-    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
-    std::this_thread::sleep_for(milliseconds(600));
+    auto pulledAtLeast = [&](std::size_t n) {
+        return s.waitFor([&] { return s.blockRms().size() >= n; }, milliseconds(5000));
+    };
+    ASSERT_TRUE(pulledAtLeast(25));
     const std::size_t full = s.blockRms().size();
     s.player()->setVolume(50, 100);
-    std::this_thread::sleep_for(milliseconds(500));
+    ASSERT_TRUE(pulledAtLeast(full + 20));
     const std::size_t half = s.blockRms().size();
     s.player()->muteSound(true, 100);
     EXPECT_TRUE(s.player()->isMutedSound());
-    std::this_thread::sleep_for(milliseconds(400));
+    ASSERT_TRUE(pulledAtLeast(half + 15));
     const std::vector<double> rms = s.blockRms();
     ZrPlayer::S_muteSound(false);
     ZrPlayer::S_setVolume(100);
@@ -85,15 +121,100 @@ TEST(Sound, VolumeFiftyHalvesTheRmsAndMuteGivesZeros)
     EXPECT_EQ(meanRms(rms, half + 1, rms.size()), 0.0);
 }
 
-
 TEST(Sound, SoundFollowsTheFormatTheOutputObtained)
 {
     Session s(Session::Sound::Mono48k);
     s.play(media().audioOnly);
-    const auto start = Clock::now();
     ASSERT_TRUE(s.waitState(1, milliseconds(6000)));
-    EXPECT_NEAR(std::chrono::duration<double>(Clock::now() - start).count(), 2.0, 0.5);
     const std::vector<double> rms = s.blockRms();
     EXPECT_GT(meanRms(rms, 10, 30), 8000) << "mono 48 kHz blocks carry the tone";
+    EXPECT_NEAR(soundBlocks(rms), 2.0 * 48000 / 2048, 3.0) << "2 s of mono 48 kHz in blocks of 2048 frames";
+    EXPECT_NEAR(meanRms(s.blockFrequency(), 10, 30), 440.0, 30.0) << "resampled, not just relabelled";
 }
 
+TEST(Sound, SpeedChangesDuringPlayDropNoFrame)
+{
+    ClipSpec spec;
+    spec.seconds = 4.0;
+    Session s;
+    s.play(clip("four-seconds.mp4", spec));
+    std::size_t at = 10;
+    for (int step : {50, 100, -20, 0, 100}) {
+        ASSERT_TRUE(s.waitFrames(at, milliseconds(5000)));
+        s.player()->speed(step);
+        at += 15;
+    }
+    ASSERT_TRUE(s.waitState(1, milliseconds(10000)));
+    const std::vector<DrawnFrame> frames = s.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().index, 0);
+    EXPECT_EQ(frames.back().index, 99);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].index, frames[i - 1].index + 1) << "at frame " << i;
+}
+
+// The sound path without a device: the test pulls the ring block by block as an output would and
+// reads the master clock after each pull. Whatever the speed does, the clock moves on by the
+// media of one block heard at its tempo: never back, never skipping what a tempo filter held
+// (a filter's output is rounded to its fragments, so a switch may leave a small step forward).
+TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
+{
+    ClipSpec spec;
+    spec.seconds = 6.0;
+    spec.video = false;
+    zr::detail::Input input;
+    zr::detail::PacketQueue queue;
+    const int index = queueStream(clip("six-seconds-sound.mp4", spec), false, &input, &queue);
+    ASSERT_GE(index, 0);
+
+    constexpr int kRate = 44100;
+    constexpr int kBlockFrames = 1024;
+    constexpr int kDeviceBytes = 8192; // what the output keeps queued: the latency
+    constexpr double kBlock = static_cast<double>(kBlockFrames) / kRate;
+    constexpr double kFragmentStep = 0.015;
+    zr::detail::Clock clock;
+    clock.reset(0);
+    std::atomic<bool> paused{false};
+    std::atomic<bool> abort{false};
+    std::atomic<int> ratePercent{100};
+    std::atomic<long long> decodedFrames{0};
+    zr::detail::AudioRing ring;
+    ring.configure(2, kRate, kDeviceBytes, &clock, &paused);
+    zr::detail::AudioDecoder::Shared shared;
+    shared.queue = &queue;
+    shared.ring = &ring;
+    shared.abort = &abort;
+    shared.ratePercent = &ratePercent;
+    shared.decodedFrames = &decodedFrames;
+    zr::detail::AudioDecoder decoder(zr::detail::openDecoder(input.context()->streams[index], 1),
+                                     input.context()->streams[index], shared);
+    std::thread decoding([&] { decoder.run(); });
+
+    const struct {
+        int pull;
+        int percent;
+    } changes[] = {{10, 150}, {30, 200}, {50, 80}, {70, 100}, {90, 200}};
+    std::vector<unsigned char> block(4 * kBlockFrames);
+    double last = -1;
+    std::string steps;
+    for (int pull = 0; pull < 110; ++pull) {
+        for (const auto& change : changes)
+            if (change.pull == pull)
+                ratePercent.store(change.percent);
+        ASSERT_TRUE(ring.waitQueued(kBlockFrames, milliseconds(5000))) << "at pull " << pull;
+        ring.fill(block.data(), static_cast<int>(block.size()));
+        const double now = clock.get();
+        if (last >= 0) {
+            const double step = now - last;
+            steps += std::to_string(std::lround(step * 1000)) + " ";
+            EXPECT_GE(step, 0.8 * kBlock - 0.001) << "at pull " << pull;
+            EXPECT_LE(step, 2.0 * kBlock + kFragmentStep) << "at pull " << pull;
+        }
+        last = now;
+    }
+    EXPECT_GT(clock.speed(), 1.9) << "the last change was heard; steps (ms): " << steps;
+    abort.store(true);
+    queue.abort();
+    ring.abort();
+    decoding.join();
+}

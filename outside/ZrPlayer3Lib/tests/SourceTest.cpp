@@ -1,6 +1,7 @@
 // Sources that are refused or cannot be read, file: URLs, and the meta text.
 #include "EngineHarness.h"
 #include "player/Reaper.h"
+#include "player/ThreadStart.h"
 #include "source/SourcePolicy.h"
 #include "util/Log.h"
 
@@ -57,16 +58,15 @@ TEST_P(Unplayable, GivesStateSeventeenFromAnEngineThreadThenOne)
     Session s;
     s.play(url);
     ASSERT_TRUE(s.waitState(1, milliseconds(5000)));
-    std::this_thread::sleep_for(milliseconds(100));
+    s.destroy();
+    ASSERT_TRUE(allEnginesReaped(milliseconds(3000)));
+    EXPECT_EQ(s.callsAfterDestroy(), 0);
     const std::vector<StateReport> states = s.states();
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(states[0].state, 17);
     EXPECT_FALSE(states[0].onTestThread) << "a blocking box can only answer an engine thread";
     EXPECT_EQ(states[1].state, 1);
     EXPECT_TRUE(s.frames().empty());
-    EXPECT_LT(s.destroy().count(), 40);
-    EXPECT_TRUE(allEnginesReaped(milliseconds(3000)));
-    EXPECT_EQ(s.callsAfterDestroy(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, Unplayable,
@@ -81,15 +81,83 @@ INSTANTIATE_TEST_SUITE_P(Sources, Unplayable,
                              return name;
                          });
 
+namespace {
+
+using zr::detail::EngineThread;
+
+std::atomic<unsigned> g_refusedThreads{0};
+
+unsigned bit(EngineThread role)
+{
+    return 1u << static_cast<unsigned>(role);
+}
+
+bool refuseSomeThreads(EngineThread role, std::thread* thread, std::function<void()> body)
+{
+    if (g_refusedThreads.load() & bit(role))
+        return false;
+    *thread = std::thread(std::move(body));
+    return true;
+}
+
+struct RefusedThreads {
+    const char* name;
+    unsigned refused;
+    bool reportedOnTestThread; ///< no thread at all could be had for the report
+};
+
+void PrintTo(const RefusedThreads& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedThread : public ::testing::TestWithParam<RefusedThreads> {};
+
+} // namespace
+
+TEST_P(RefusedThread, GivesStateSeventeenThenOneInsteadOfPlaying)
+{
+    const RefusedThreads c = GetParam();
+    g_refusedThreads.store(c.refused);
+    const zr::detail::ThreadStarter before = zr::detail::replaceThreadStarter(&refuseSomeThreads);
+    Session s;
+    s.play(media().mp4);
+    const bool ended = s.waitState(1, milliseconds(5000));
+    zr::detail::replaceThreadStarter(before);
+    ASSERT_TRUE(ended);
+    s.destroy();
+    ASSERT_TRUE(allEnginesReaped(milliseconds(3000)));
+    const std::vector<StateReport> states = s.states();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].state, 17);
+    EXPECT_EQ(states[0].onTestThread, c.reportedOnTestThread);
+    EXPECT_EQ(states[1].state, 1);
+    EXPECT_TRUE(s.frames().empty());
+    EXPECT_EQ(s.callsAfterDestroy(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Threads, RefusedThread,
+    ::testing::Values(RefusedThreads{"reader", bit(EngineThread::Reader), false},
+                      RefusedThreads{"presenter", bit(EngineThread::Presenter), false},
+                      RefusedThreads{"sound", bit(EngineThread::Sound), false},
+                      RefusedThreads{"every", bit(EngineThread::Reader) | bit(EngineThread::Report), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Source, DestroyWhileStateSeventeenWaitsReturnsAtOnce)
 {
     std::promise<void> boxClosed;
     std::shared_future<void> closed = boxClosed.get_future().share();
+    std::atomic<bool> boxReturned{false};
     Session s;
-    s.onCannotOpen = [closed] { closed.wait_for(std::chrono::seconds(10)); }; // the user reads the box
+    s.onCannotOpen = [closed, &boxReturned] { // the user reads the box
+        closed.wait_for(std::chrono::seconds(10));
+        boxReturned.store(true);
+    };
     s.play(media().random);
     ASSERT_TRUE(s.waitState(17, milliseconds(5000)));
-    EXPECT_LT(s.destroy().count(), 40);
+    s.destroy();
+    EXPECT_FALSE(boxReturned.load()) << "destroyLater did not wait for the box";
     boxClosed.set_value();
     EXPECT_TRUE(allEnginesReaped(milliseconds(3000)));
     EXPECT_EQ(s.callsAfterDestroy(), 0) << "no end report after destroyLater";

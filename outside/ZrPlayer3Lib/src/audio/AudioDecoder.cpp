@@ -4,6 +4,7 @@
 #include "reader/PacketQueue.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -16,25 +17,25 @@ extern "C" {
 
 namespace zr::detail {
 
-AudioDecoder::AudioDecoder(AVCodecContext* ctx, const AVStream* stream, Shared shared)
-    : m_ctx(ctx), m_timeBase(av_q2d(stream->time_base)), m_shared(shared)
+AudioDecoder::AudioDecoder(AVCodecContext* ctx, const AVStream* stream, Shared shared, PacketDecoder::SendPacket send)
+    : m_decoder(ctx, shared.queue, send), m_timeBase(av_q2d(stream->time_base)), m_shared(shared)
 {
 }
 
 AudioDecoder::~AudioDecoder()
 {
     swr_free(&m_swr);
-    avcodec_free_context(&m_ctx);
 }
 
 void AudioDecoder::reset()
 {
-    avcodec_flush_buffers(m_ctx);
     swr_free(&m_swr);
     m_swrFormat = -1;
     m_tempo.close();
     m_tempoMediaStart = -1;
+    m_tempoInFrames = 0;
     m_tempoOutFrames = 0;
+    m_target = m_decoder.target();
 }
 
 void AudioDecoder::run()
@@ -42,34 +43,23 @@ void AudioDecoder::run()
     AVFrame* frame = av_frame_alloc();
     bool ended = false;
     while (frame && !m_shared.abort->load()) {
-        PacketQueue::Item item;
-        if (!m_shared.queue->get(&item, std::chrono::milliseconds(20)))
-            continue;
-        if (item.type == PacketQueue::Item::Type::Flush) {
+        switch (m_decoder.next(frame, std::chrono::milliseconds(20))) {
+        case PacketDecoder::Result::Flushed:
             reset();
-            m_serial = item.serial;
-            m_target = item.target;
             ended = false;
-            continue;
-        }
-        if (item.serial != m_serial || ended) {
-            av_packet_free(&item.packet);
-            continue;
-        }
-        const bool end = item.type == PacketQueue::Item::Type::End;
-        int rc = avcodec_send_packet(m_ctx, end ? nullptr : item.packet);
-        av_packet_free(&item.packet);
-        if (rc < 0 && rc != AVERROR(EAGAIN) && !end)
-            continue; // a damaged packet: go on with the next one
-        bool stale = false;
-        while (!stale && (rc = avcodec_receive_frame(m_ctx, frame)) >= 0) {
+            break;
+        case PacketDecoder::Result::Frame:
             m_shared.decodedFrames->fetch_add(1);
-            stale = !decodeFrame(frame);
+            decodeFrame(frame); // false: a seek made it stale; the flush follows
             av_frame_unref(frame);
-        }
-        if (end && !stale) {
-            endOfStream();
+            break;
+        case PacketDecoder::Result::End:
+            if (!ended)
+                endOfStream();
             ended = true;
+            break;
+        case PacketDecoder::Result::Pending:
+            break;
         }
     }
     av_frame_free(&frame);
@@ -142,38 +132,57 @@ bool AudioDecoder::emit(const int16_t* samples, int frames, double mediaStart)
 {
     AudioRing& ring = *m_shared.ring;
     const double tempo = m_shared.ratePercent->load() / 100.0;
-    if (std::fabs(tempo - 1.0) < 0.001) {
-        m_tempo.close();
-        return ring.write(samples, frames, mediaStart, 1.0, m_serial);
-    }
-    if (!m_tempo.isOpen() || std::fabs(m_tempo.tempo() - tempo) > 0.001) {
+    if (m_tempo.isOpen() && std::fabs(m_tempo.tempo() - tempo) > 0.001 && !drainTempo())
+        return false;
+    if (std::fabs(tempo - 1.0) < 0.001)
+        return ring.write(samples, frames, mediaStart, 1.0, m_decoder.serial());
+    if (!m_tempo.isOpen()) {
         if (!m_tempo.open(tempo, ring.channels(), ring.rate()))
-            return ring.write(samples, frames, mediaStart, 1.0, m_serial);
+            return ring.write(samples, frames, mediaStart, 1.0, m_decoder.serial());
         m_tempoMediaStart = mediaStart;
+        m_tempoInFrames = 0;
         m_tempoOutFrames = 0;
     }
     m_stretched.clear();
     m_tempo.process(samples, frames, &m_stretched);
+    m_tempoInFrames += frames;
+    return writeStretched();
+}
+
+/// What the filter still holds goes out at its own tempo before another one takes over, so
+/// neither sound nor clock time is lost at a speed change. Its last fragment may reach past
+/// what its input lasts; that surplus is cut, or the sound after it would start before the
+/// clock's position and turn it back.
+bool AudioDecoder::drainTempo()
+{
+    m_stretched.clear();
+    m_tempo.process(nullptr, 0, &m_stretched);
+    const int channels = m_shared.ring->channels();
+    const long long due = std::llround(static_cast<double>(m_tempoInFrames) / m_tempo.tempo()) - m_tempoOutFrames;
+    const auto held = static_cast<long long>(m_stretched.size() / channels);
+    m_stretched.resize(static_cast<std::size_t>(std::clamp(due, 0LL, held)) * channels);
+    const bool written = writeStretched();
+    m_tempo.close();
+    return written;
+}
+
+bool AudioDecoder::writeStretched()
+{
+    AudioRing& ring = *m_shared.ring;
     const int outFrames = static_cast<int>(m_stretched.size() / ring.channels());
     if (outFrames <= 0)
         return true;
+    const double tempo = m_tempo.tempo();
     const double start = m_tempoMediaStart + static_cast<double>(m_tempoOutFrames) * tempo / ring.rate();
     m_tempoOutFrames += outFrames;
-    return ring.write(m_stretched.data(), outFrames, start, tempo, m_serial);
+    return ring.write(m_stretched.data(), outFrames, start, tempo, m_decoder.serial());
 }
 
 void AudioDecoder::endOfStream()
 {
-    if (m_tempo.isOpen()) {
-        m_stretched.clear();
-        m_tempo.process(nullptr, 0, &m_stretched);
-        const int outFrames = static_cast<int>(m_stretched.size() / m_shared.ring->channels());
-        const double tempo = m_tempo.tempo();
-        const double start = m_tempoMediaStart + static_cast<double>(m_tempoOutFrames) * tempo / m_shared.ring->rate();
-        m_shared.ring->write(m_stretched.data(), outFrames, start, tempo, m_serial);
-        m_tempo.close();
-    }
-    m_shared.ring->markEnd(m_serial);
+    if (m_tempo.isOpen())
+        drainTempo();
+    m_shared.ring->markEnd(m_decoder.serial());
 }
 
 } // namespace zr::detail

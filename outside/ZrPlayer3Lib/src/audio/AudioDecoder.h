@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/TempoFilter.h"
+#include "decode/PacketDecoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     };
 
     /// Takes ownership of ctx.
-    AudioDecoder(AVCodecContext* ctx, const AVStream* stream, Shared shared);
+    AudioDecoder(AVCodecContext* ctx, const AVStream* stream, Shared shared, PacketDecoder::SendPacket send = nullptr);
     ~AudioDecoder();
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
@@ -43,10 +44,12 @@ private:
     bool decodeFrame(const AVFrame* frame);
     bool resample(const AVFrame* frame, int skip, double mediaStart);
     bool emit(const int16_t* samples, int frames, double mediaStart);
+    bool drainTempo();
+    bool writeStretched();
     void endOfStream();
     void reset();
 
-    AVCodecContext* m_ctx;
+    PacketDecoder m_decoder;
     double m_timeBase;
     Shared m_shared;
     SwrContext* m_swr = nullptr;
@@ -55,10 +58,10 @@ private:
     int m_swrChannels = 0;
     TempoFilter m_tempo;
     double m_tempoMediaStart = -1;
-    long long m_tempoOutFrames = 0;
+    long long m_tempoInFrames = 0;  ///< fed to the tempo filter since it opened
+    long long m_tempoOutFrames = 0; ///< given out by it
     std::vector<int16_t> m_converted;
     std::vector<int16_t> m_stretched;
-    int m_serial = 0;
     double m_target = 0;
     double m_nextPts = 0;
 };

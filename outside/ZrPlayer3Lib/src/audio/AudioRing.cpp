@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 namespace zr::detail {
 
@@ -14,7 +15,7 @@ void AudioRing::configure(int channels, int rate, int deviceBytes, Clock* clock,
     std::lock_guard<std::mutex> lock(m_mutex);
     m_channels = channels;
     m_rate = rate;
-    m_latency = deviceBytes > 0 ? static_cast<double>(deviceBytes) / (2.0 * channels * rate) : 0;
+    m_latencyFrames = deviceBytes > 0 ? deviceBytes / (2 * channels) : 0;
     m_capacityFrames = rate / 5; // 200 ms ahead of the output
     m_clock = clock;
     m_paused = paused;
@@ -36,14 +37,19 @@ bool AudioRing::write(const int16_t* samples, int frames, double mediaStart, dou
     chunk.tempo = tempo;
     m_chunks.push_back(std::move(chunk));
     m_bufferedFrames += frames;
+    lock.unlock();
+    m_written.notify_all();
     return true;
 }
 
 void AudioRing::markEnd(int serial)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (serial == m_serial)
-        m_endSerial = serial;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (serial == m_serial)
+            m_endSerial = serial;
+    }
+    m_written.notify_all();
 }
 
 void AudioRing::flush(int serial, double target)
@@ -52,6 +58,8 @@ void AudioRing::flush(int serial, double target)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_chunks.clear();
         m_bufferedFrames = 0;
+        m_handedOut.clear();
+        m_handedOutFrames = 0;
         m_serial = serial;
         m_endSerial = -1;
         if (m_clock)
@@ -66,6 +74,21 @@ bool AudioRing::finished(int serial) const
     return m_endSerial == serial && m_serial == serial && m_chunks.empty();
 }
 
+bool AudioRing::drivesClock() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool played = m_endSerial == m_serial && m_chunks.empty();
+    return !m_handedOut.empty() && !played;
+}
+
+bool AudioRing::waitQueued(int frames, std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_written.wait_for(lock, limit, [&] {
+        return m_aborted || m_bufferedFrames >= frames || m_endSerial == m_serial;
+    }) && !m_aborted;
+}
+
 void AudioRing::abort()
 {
     {
@@ -73,6 +96,7 @@ void AudioRing::abort()
         m_aborted = true;
     }
     m_space.notify_all();
+    m_written.notify_all();
 }
 
 void AudioRing::pull(void* user, unsigned char* buffer, int length)
@@ -95,8 +119,6 @@ void AudioRing::fill(unsigned char* buffer, int length)
         const int channels = m_channels;
         const int wantFrames = length / (2 * channels);
         int copiedFrames = 0;
-        double lastEnd = 0;
-        double lastTempo = 1;
         const bool paused = m_paused && m_paused->load();
         while (!m_aborted && !paused && copiedFrames < wantFrames && !m_chunks.empty()) {
             Chunk& chunk = m_chunks.front();
@@ -107,19 +129,45 @@ void AudioRing::fill(unsigned char* buffer, int length)
                         take * channels * sizeof(int16_t));
             chunk.readFrames += take;
             copiedFrames += static_cast<int>(take);
-            lastTempo = chunk.tempo;
-            lastEnd = chunk.mediaStart + static_cast<double>(chunk.readFrames) * chunk.tempo / m_rate;
+            noteHandedOut(static_cast<long long>(take),
+                          chunk.mediaStart + static_cast<double>(chunk.readFrames) * chunk.tempo / m_rate, chunk.tempo);
             if (chunk.readFrames >= chunkFrames)
                 m_chunks.pop_front();
         }
         m_bufferedFrames -= copiedFrames;
         copiedSamples = copiedFrames * channels;
-        if (copiedFrames > 0 && m_clock)
-            m_clock->sync(lastEnd - m_latency * lastTempo);
+        if (copiedFrames > 0)
+            syncClock();
     }
     m_space.notify_all();
     std::memset(buffer + copiedSamples * 2, 0, static_cast<std::size_t>(length - copiedSamples * 2));
     Volume::apply(out, copiedSamples);
+}
+
+void AudioRing::noteHandedOut(long long frames, double mediaEnd, double tempo)
+{
+    m_handedOut.push_back(HandedOut{frames, mediaEnd, tempo});
+    m_handedOutFrames += frames;
+    while (m_handedOut.size() > 1 && m_handedOutFrames - m_handedOut.front().frames >= m_latencyFrames) {
+        m_handedOutFrames -= m_handedOut.front().frames;
+        m_handedOut.pop_front();
+    }
+}
+
+/// The sample heard now left the ring one device buffer ago: walk back that many frames through
+/// what was handed out, each run at its own tempo.
+void AudioRing::syncClock()
+{
+    if (!m_clock || m_handedOut.empty())
+        return;
+    long long back = m_latencyFrames;
+    for (auto run = m_handedOut.rbegin(); run != m_handedOut.rend(); ++run) {
+        if (back <= run->frames || std::next(run) == m_handedOut.rend()) {
+            m_clock->sync(run->mediaEnd - static_cast<double>(back) * run->tempo / m_rate, run->tempo);
+            return;
+        }
+        back -= run->frames;
+    }
 }
 
 } // namespace zr::detail

@@ -26,13 +26,14 @@ void Clock::startAt(double position)
     m_running = true;
 }
 
-void Clock::sync(double position)
+void Clock::sync(double position, double tempo)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_paused)
         return;
     m_position = position;
     m_anchor = std::chrono::steady_clock::now();
+    m_speed = tempo;
     m_running = true;
 }
 

@@ -17,11 +17,12 @@ public:
     void reset(double position);
     /// Starts the clock at `position` when it stands still; otherwise nothing.
     void startAt(double position);
-    /// The sound at `position` is heard now.
-    void sync(double position);
+    /// The sound at `position` is heard now; it plays `tempo` media seconds a second.
+    void sync(double position, double tempo);
     double get() const;
     bool running() const;
     void setPaused(bool paused);
+    /// The rate of the clock while no sound drives it.
     void setSpeed(double speed);
     double speed() const;
 

@@ -4,7 +4,10 @@
 #include "VideoFrame.h"
 #include "audio/AudioDecoder.h"
 #include "player/Reaper.h"
+#include "player/ThreadStart.h"
+#include "reader/Seeker.h"
 #include "util/Log.h"
+#include "video/Presenter.h"
 #include "video/VideoDecoder.h"
 
 #include <algorithm>
@@ -25,7 +28,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kProgressInterval = milliseconds(200);
 constexpr auto kStatsInterval = milliseconds(2000);
 constexpr auto kGateLimit = milliseconds(2000);
-constexpr double kLateDrop = 0.08; // a frame later than this past its end is dropped
+constexpr auto kIdleWait = std::chrono::microseconds(10000);
+constexpr auto kSilenceLimit = std::chrono::seconds(2); // then the clock runs without sound
 constexpr long long kQueueBytes = 16LL * 1024 * 1024;
 constexpr int kQueuePackets = 48;
 
@@ -59,11 +63,16 @@ void Engine::start()
     if (m_table.create_render)
         m_render = m_table.create_render(&m_table);
     m_clock.reset(m_startUs > 0 ? static_cast<double>(m_startUs) / 1e6 : 0.0);
-    try {
-        m_reader = std::thread(&Engine::runReader, this);
-    } catch (const std::exception& e) {
-        Log::write("cannot start the reader thread: %s", e.what());
-    }
+    if (!startEngineThread(EngineThread::Reader, &m_readerThread, [this] { runReader(); }))
+        reportNoThread();
+}
+
+/// The program may wait in state 17 until the user has read a box, so the report gets a thread
+/// of its own; only when the system refuses that one too does the caller's thread report it.
+void Engine::reportNoThread()
+{
+    if (!startEngineThread(EngineThread::Report, &m_readerThread, [this] { failOpen("no thread for the engine"); }))
+        failOpen("no thread for the engine");
 }
 
 void Engine::release()
@@ -76,13 +85,14 @@ void Engine::release()
     m_soundQueue.abort();
     m_ring.abort();
     wake();
+    // m_render stays as it is: the presenter may still hold it, but the closed gate keeps it
+    // from being used.
     if (m_render && m_table.destroy_render) {
         if (drained)
             m_table.destroy_render(&m_table, m_render);
         else
             Log::write("a render call did not return; the render is left alone");
     }
-    m_render = nullptr;
     Reaper::adopt(shared_from_this());
 }
 
@@ -128,15 +138,18 @@ void Engine::seekBy(double seconds)
 void Engine::setRate(int percent)
 {
     m_ratePercent.store(std::clamp(percent, 80, 200));
-    m_clock.setSpeed(m_ratePercent.load() / 100.0);
+    // While sound plays, the clock follows the tempo of the sound heard: what is queued at the
+    // old rate plays out first.
+    if (!m_soundOpen || !m_ring.drivesClock())
+        m_clock.setSpeed(m_ratePercent.load() / 100.0);
 }
 
 // ---- reaper -------------------------------------------------------------------------------
 
 void Engine::finish()
 {
-    joinIfRunning(m_reader);
-    joinIfRunning(m_presenter);
+    joinIfRunning(m_readerThread);
+    joinIfRunning(m_presenterThread);
     joinIfRunning(m_soundThread);
     if (m_audioOut) {
         m_audioOut->close();
@@ -162,7 +175,7 @@ void Engine::waitWake(std::chrono::microseconds limit)
     m_wakeCond.wait_for(lock, limit);
 }
 
-// ---- reader thread ------------------------------------------------------------------------
+// ---- any engine thread ----------------------------------------------------------------------
 
 void Engine::failOpen(const std::string& why)
 {
@@ -179,6 +192,63 @@ void Engine::failOpen(const std::string& why)
         if (m_table.on_state)
             m_table.on_state(m_table.state_user, 1, 0, "");
     }
+}
+
+void Engine::reportProgress(bool final)
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (m_ended.load() && !final)
+        return;
+    double position = 0;
+    int serial = 0;
+    {
+        std::lock_guard<std::mutex> seekLock(m_seekMutex);
+        serial = m_appliedSerial.load();
+        if (m_seek.serial != serial) {
+            serial = m_seek.serial;
+            position = m_seek.target;
+        } else {
+            position = -1;
+        }
+    }
+    if (position < 0)
+        position = m_clock.get();
+    const long long durationMs = std::llround(m_duration * 1000);
+    long long positionMs = std::llround(std::max(0.0, position) * 1000);
+    if (durationMs > 0)
+        positionMs = std::min(positionMs, durationMs);
+    if (serial == m_reportSerial)
+        positionMs = std::max(positionMs, m_lastReportedMs);
+    if (final) {
+        positionMs = durationMs > 0 ? durationMs : std::max(positionMs, m_lastReportedMs);
+        m_ended.store(true);
+    }
+    m_reportSerial = serial;
+    m_lastReportedMs = positionMs;
+    if (CallbackGate::Pass pass = m_gate.enter()) {
+        if (m_table.on_progress)
+            m_table.on_progress(&m_table, positionMs, durationMs > 0 ? durationMs : positionMs);
+    }
+}
+
+bool Engine::seekPending() const
+{
+    std::lock_guard<std::mutex> lock(m_seekMutex);
+    return m_seek.serial != m_appliedSerial.load();
+}
+
+// ---- reader thread ------------------------------------------------------------------------
+
+void Engine::runReader()
+{
+    if (!openSource() || m_abort.load())
+        return;
+    if (!startDecoding()) {
+        stopDecoding();
+        failOpen("no thread for the engine");
+        return;
+    }
+    readPackets();
 }
 
 bool Engine::openSource()
@@ -198,8 +268,11 @@ bool Engine::openSource()
 
     if (m_input.videoIndex() >= 0) {
         const AVStream* st = fmt->streams[m_input.videoIndex()];
-        if (AVCodecContext* ctx = openDecoder(st, videoThreads()))
+        if (AVCodecContext* ctx = openDecoder(st, videoThreads())) {
             m_video = std::make_unique<VideoDecoder>(ctx, st, &m_videoQueue, &m_decodedFrames, m_startOffset);
+            m_pictures = std::make_unique<Presenter>(m_video.get(), m_input.videoRotation(), &m_clock, &m_gate,
+                                                     m_render, &m_paused);
+        }
     }
     if (m_input.audioIndex() >= 0)
         openSound();
@@ -217,11 +290,8 @@ bool Engine::openSource()
 
     const double target = m_startUs > 0 ? static_cast<double>(m_startUs) / 1e6 : 0.0;
     if (target > 0) {
-        if (m_seekable) {
-            const int64_t ts = static_cast<int64_t>((target + m_startOffset) * AV_TIME_BASE);
-            if (avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0) < 0)
-                av_seek_frame(fmt, -1, ts, AVSEEK_FLAG_BACKWARD);
-        }
+        if (m_seekable)
+            seekDemuxer(target);
         if (m_video)
             m_video->setInitialTarget(target);
         if (m_sound)
@@ -274,71 +344,34 @@ void Engine::openSound()
     m_audioOut->start(0);
 }
 
-bool Engine::takeSeek(double* target, int* serial)
+/// Positions the demuxer for the target and queues what was read to find the position.
+void Engine::seekDemuxer(double target)
 {
-    std::lock_guard<std::mutex> lock(m_seekMutex);
-    if (!m_seek.pending)
-        return false;
-    m_seek.pending = false;
-    if (!m_seekable || m_ended.load()) {
-        m_seek.serial = m_appliedSerial.load(); // answered by going on where we are
-        return false;
-    }
-    *target = m_duration > 0 ? std::min(m_seek.target, m_duration) : m_seek.target;
-    *serial = m_seek.serial;
-    return true;
+    const int lead = m_video ? m_input.videoIndex() : m_sound ? m_input.audioIndex() : -1;
+    std::vector<AVPacket*> readAhead;
+    Seeker(m_input.context(), lead, m_startOffset, &m_abort).seek(target, &readAhead);
+    for (AVPacket* packet : readAhead)
+        queuePacket(packet);
 }
 
-void Engine::applySeek(double target, int serial)
+bool Engine::startDecoding()
+{
+    if (m_sound && !startEngineThread(EngineThread::Sound, &m_soundThread, [this] { m_sound->run(); }))
+        return false;
+    return startEngineThread(EngineThread::Presenter, &m_presenterThread, [this] { runPresenter(); });
+}
+
+void Engine::stopDecoding()
+{
+    m_abort.store(true);
+    m_videoQueue.abort();
+    m_soundQueue.abort();
+    m_ring.abort();
+}
+
+void Engine::readPackets()
 {
     AVFormatContext* fmt = m_input.context();
-    const int64_t ts = static_cast<int64_t>((target + m_startOffset) * AV_TIME_BASE);
-    if (avformat_seek_file(fmt, -1, INT64_MIN, ts, ts, 0) < 0 && av_seek_frame(fmt, -1, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        Log::write("seek to %.3f s failed", target);
-    {
-        // The new serial first: from here on everything of an older one is stale.
-        std::lock_guard<std::mutex> lock(m_reportMutex);
-        m_readerEndSerial.store(-1);
-        m_appliedSerial.store(serial);
-        if (m_soundOpen)
-            m_ring.flush(serial, target);
-        else
-            m_clock.reset(target);
-    }
-    m_videoQueue.flush(serial, target);
-    m_soundQueue.flush(serial, target);
-    reportProgress(false);
-    wake();
-}
-
-bool Engine::queuesFull() const
-{
-    if (!m_video && !m_sound)
-        return false; // nothing is decoded: read through to the end
-    if (m_videoQueue.bytes() + m_soundQueue.bytes() > kQueueBytes)
-        return true;
-    const bool videoEnough = !m_video || m_videoQueue.packets() > kQueuePackets;
-    const bool soundEnough = !m_sound || m_soundQueue.packets() > kQueuePackets;
-    return videoEnough && soundEnough;
-}
-
-void Engine::runReader()
-{
-    if (!openSource() || m_abort.load())
-        return;
-    try {
-        m_presenter = std::thread(&Engine::runPresenter, this);
-        if (m_sound)
-            m_soundThread = std::thread(&Engine::runSound, this);
-    } catch (const std::exception& e) {
-        Log::write("cannot start the engine threads: %s", e.what());
-        m_abort.store(true);
-        return;
-    }
-
-    AVFormatContext* fmt = m_input.context();
-    const int videoIndex = m_video ? m_input.videoIndex() : -1;
-    const int soundIndex = m_sound ? m_input.audioIndex() : -1;
     AVPacket* packet = av_packet_alloc();
     bool atEnd = false;
     while (packet && !m_abort.load()) {
@@ -370,94 +403,125 @@ void Engine::runReader()
             atEnd = true;
             continue;
         }
-        m_bytesRead.fetch_add(packet->size);
-        if (packet->stream_index == videoIndex || packet->stream_index == soundIndex) {
-            AVPacket* queued = av_packet_alloc();
-            if (queued) {
-                av_packet_move_ref(queued, packet);
-                (queued->stream_index == videoIndex ? m_videoQueue : m_soundQueue).put(queued, m_appliedSerial.load());
-            }
-        }
+        AVPacket* queued = av_packet_alloc();
+        if (queued)
+            av_packet_move_ref(queued, packet);
         av_packet_unref(packet);
+        queuePacket(queued);
     }
     av_packet_free(&packet);
 }
 
-void Engine::runSound()
+void Engine::queuePacket(AVPacket* packet)
 {
-    m_sound->run();
+    if (!packet)
+        return;
+    m_bytesRead.fetch_add(packet->size);
+    const int index = packet->stream_index;
+    if (m_video && index == m_input.videoIndex())
+        m_videoQueue.put(packet, m_appliedSerial.load());
+    else if (m_sound && index == m_input.audioIndex())
+        m_soundQueue.put(packet, m_appliedSerial.load());
+    else
+        av_packet_free(&packet);
+}
+
+bool Engine::takeSeek(double* target, int* serial)
+{
+    std::lock_guard<std::mutex> lock(m_seekMutex);
+    if (!m_seek.pending)
+        return false;
+    m_seek.pending = false;
+    if (!m_seekable || m_ended.load()) {
+        m_seek.serial = m_appliedSerial.load(); // answered by going on where we are
+        return false;
+    }
+    *target = m_duration > 0 ? std::min(m_seek.target, m_duration) : m_seek.target;
+    *serial = m_seek.serial;
+    return true;
+}
+
+void Engine::applySeek(double target, int serial)
+{
+    {
+        // The new serial first: from here on everything of an older one is stale.
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_readerEndSerial.store(-1);
+        m_appliedSerial.store(serial);
+        if (m_soundOpen)
+            m_ring.flush(serial, target);
+        else
+            m_clock.reset(target);
+    }
+    m_videoQueue.flush(serial, target);
+    m_soundQueue.flush(serial, target);
+    reportProgress(false);
+    seekDemuxer(target);
+    wake();
+}
+
+bool Engine::queuesFull() const
+{
+    if (!m_video && !m_sound)
+        return false; // nothing is decoded: read through to the end
+    if (m_videoQueue.bytes() + m_soundQueue.bytes() > kQueueBytes)
+        return true;
+    const bool videoEnough = !m_video || m_videoQueue.packets() > kQueuePackets;
+    const bool soundEnough = !m_sound || m_soundQueue.packets() > kQueuePackets;
+    return videoEnough && soundEnough;
 }
 
 // ---- presenter thread ---------------------------------------------------------------------
 
-void Engine::present(AVFrame* frame, double pts)
+void Engine::runPresenter()
 {
-    if (!m_converter.convert(frame))
-        return;
-    VideoFrame picture(m_converter.width(), m_converter.height(), m_converter.pixels(), 4 * m_converter.width(),
-                       std::llround(pts * 1000));
-    if (CallbackGate::Pass pass = m_gate.enter()) {
-        if (m_render) {
-            if (m_presented == 0)
-                m_render->prepare();
-            m_render->draw_frame(&picture, 0);
-            m_render->present();
+    m_nextProgress = m_lastStats = SteadyClock::now();
+    while (!m_abort.load()) {
+        const int serial = m_appliedSerial.load();
+        notePosition(serial);
+        reportWhenDue();
+        const std::chrono::microseconds wait = m_pictures ? m_pictures->step(serial) : kIdleWait;
+        startClockWhenIdle(serial);
+        if (playedToEnd(serial)) {
+            finishPlay();
+            return;
         }
-    }
-    ++m_presented;
-}
-
-void Engine::reportProgress(bool final)
-{
-    std::lock_guard<std::mutex> lock(m_reportMutex);
-    if (m_ended.load() && !final)
-        return;
-    double position = 0;
-    int serial = 0;
-    {
-        std::lock_guard<std::mutex> seekLock(m_seekMutex);
-        serial = m_appliedSerial.load();
-        if (m_seek.serial != serial) {
-            serial = m_seek.serial;
-            position = m_seek.target;
-        } else {
-            position = -1;
-        }
-    }
-    if (position < 0)
-        position = m_clock.get();
-    const long long durationMs = std::llround(m_duration * 1000);
-    long long positionMs = std::llround(std::max(0.0, position) * 1000);
-    if (durationMs > 0)
-        positionMs = std::min(positionMs, durationMs);
-    if (serial == m_reportSerial)
-        positionMs = std::max(positionMs, m_lastReportedMs);
-    if (final) {
-        positionMs = durationMs > 0 ? durationMs : std::max(positionMs, m_lastReportedMs);
-        m_ended.store(true);
-    }
-    m_reportSerial = serial;
-    m_lastReportedMs = positionMs;
-    if (CallbackGate::Pass pass = m_gate.enter()) {
-        if (m_table.on_progress)
-            m_table.on_progress(&m_table, positionMs, durationMs > 0 ? durationMs : positionMs);
+        if (wait.count() > 0)
+            waitWake(wait);
     }
 }
 
-bool Engine::seekPending() const
+void Engine::notePosition(int serial)
 {
-    std::lock_guard<std::mutex> lock(m_seekMutex);
-    return m_seek.serial != m_appliedSerial.load();
+    if (serial == m_positionSerial)
+        return;
+    m_positionSerial = serial;
+    m_positionSince = SteadyClock::now();
+}
+
+void Engine::reportWhenDue()
+{
+    const auto now = SteadyClock::now();
+    if (now >= m_nextProgress) {
+        reportProgress(false);
+        m_nextProgress = now + kProgressInterval;
+    }
+    if (now - m_lastStats >= kStatsInterval) {
+        reportStats(std::chrono::duration<double>(now - m_lastStats).count());
+        m_lastStats = now;
+    }
 }
 
 void Engine::reportStats(double seconds)
 {
     const long long bytesNow = m_bytesRead.load();
-    const long long shown = m_presented - m_statsPresented;
-    const long long dropped = m_dropped - m_statsDropped;
+    const long long presented = m_pictures ? m_pictures->presented() : 0;
+    const long long droppedNow = m_pictures ? m_pictures->dropped() : 0;
+    const long long shown = presented - m_statsPresented;
+    const long long dropped = droppedNow - m_statsDropped;
     const long long bytes = bytesNow - m_statsBytes;
-    m_statsPresented = m_presented;
-    m_statsDropped = m_dropped;
+    m_statsPresented = presented;
+    m_statsDropped = droppedNow;
     m_statsBytes = bytesNow;
     const int quality = shown + dropped > 0 ? static_cast<int>(shown * 100 / (shown + dropped)) : 100;
     if (CallbackGate::Pass pass = m_gate.enter()) {
@@ -467,114 +531,40 @@ void Engine::reportStats(double seconds)
     }
 }
 
-void Engine::reportEnd()
+/// The clock waits for the first picture or sound at a position; it starts without them when
+/// nothing else can start it.
+void Engine::startClockWhenIdle(int serial)
 {
+    if (m_clock.running() || m_paused.load())
+        return;
+    const bool nothingSetsIt = !m_video && !m_soundOpen; // the steady clock only
+    const bool noPicture = m_pictures && m_pictures->decoderEndedAt(serial) && !m_pictures->shownAt(serial);
+    const bool silentTooLong = SteadyClock::now() - m_positionSince > kSilenceLimit;
+    if (nothingSetsIt || noPicture || silentTooLong)
+        m_clock.startAt(m_clock.get());
+}
+
+bool Engine::playedToEnd(int serial)
+{
+    const double clock = m_clock.get();
+    const bool readerDone = m_readerEndSerial.load() == serial;
+    const bool videoDone = !m_pictures || m_pictures->finishedAt(serial, clock);
+    const bool soundDone = !m_sound || m_ring.finished(serial) || (m_duration > 0 && clock >= m_duration + 1.0);
+    const bool timeDone = m_video || m_sound || m_duration <= 0 || clock >= m_duration;
+    return readerDone && videoDone && soundDone && timeDone && !seekPending();
+}
+
+void Engine::finishPlay()
+{
+    if ((m_video || m_sound) && m_decodedFrames.load() == 0) {
+        failOpen("nothing in the source decodes");
+        return;
+    }
     reportProgress(true);
     if (CallbackGate::Pass pass = m_gate.enter()) {
         if (m_table.on_state)
             m_table.on_state(m_table.state_user, 1, 0, "");
     }
-}
-
-void Engine::runPresenter()
-{
-    AVFrame* frame = av_frame_alloc();
-    bool pending = false;
-    int pendingSerial = -1;
-    double pendingPts = 0;
-    int shownSerial = -1;
-    int videoEndSerial = -1;
-    double lastEnd = 0;
-    int seenSerial = -1;
-    auto serialSince = SteadyClock::now();
-    auto nextProgress = SteadyClock::now();
-    auto lastStats = SteadyClock::now();
-
-    while (frame && !m_abort.load()) {
-        const int serial = m_appliedSerial.load();
-        const auto now = SteadyClock::now();
-        if (serial != seenSerial) {
-            seenSerial = serial;
-            serialSince = now;
-            lastEnd = 0;
-        }
-        if (now >= nextProgress) {
-            reportProgress(false);
-            nextProgress = now + kProgressInterval;
-        }
-        if (now - lastStats >= kStatsInterval) {
-            reportStats(std::chrono::duration<double>(now - lastStats).count());
-            lastStats = now;
-        }
-
-        std::chrono::microseconds wait(10000);
-        if (m_video) {
-            if (!pending) {
-                const VideoDecoder::Result result = m_video->next(frame, milliseconds(5));
-                if (result == VideoDecoder::Result::Frame) {
-                    pending = true;
-                    pendingSerial = m_video->serial();
-                    pendingPts = m_video->lastPts();
-                } else if (result == VideoDecoder::Result::End && m_video->serial() == serial) {
-                    videoEndSerial = serial;
-                }
-                wait = std::chrono::microseconds(0);
-            }
-            if (pending && pendingSerial != m_appliedSerial.load()) {
-                av_frame_unref(frame); // of a position left by a seek
-                pending = false;
-            }
-            if (pending) {
-                const double end = pendingPts + m_video->frameDuration();
-                if (shownSerial != pendingSerial) {
-                    present(frame, pendingPts); // the first picture at a new position: at once
-                    m_clock.startAt(pendingPts);
-                    shownSerial = pendingSerial;
-                    pending = false;
-                    lastEnd = end;
-                } else if (!m_paused.load()) {
-                    const double clock = m_clock.get();
-                    if (clock >= pendingPts) {
-                        if (clock > end + kLateDrop)
-                            ++m_dropped;
-                        else
-                            present(frame, pendingPts);
-                        pending = false;
-                        lastEnd = end;
-                    } else {
-                        const double ahead = (pendingPts - clock) / std::max(0.1, m_clock.speed());
-                        wait = std::min(std::chrono::microseconds(10000),
-                                        std::chrono::microseconds(static_cast<long long>(ahead * 1e6)));
-                    }
-                }
-                if (!pending)
-                    av_frame_unref(frame);
-            }
-        }
-        if (!m_clock.running() && !m_paused.load()) {
-            const bool nothingSetsIt = !m_video && !m_soundOpen;            // steady clock only
-            const bool noPicture = m_video && videoEndSerial == serial && shownSerial != serial;
-            const bool silentTooLong = now - serialSince > std::chrono::seconds(2);
-            if (nothingSetsIt || noPicture || silentTooLong)
-                m_clock.startAt(m_clock.get());
-        }
-
-        const double clock = m_clock.get();
-        const bool readerDone = m_readerEndSerial.load() == serial;
-        const bool videoDone = !m_video || (videoEndSerial == serial && !pending && clock >= lastEnd - 0.001);
-        const bool soundDone = !m_sound || m_ring.finished(serial) || (m_duration > 0 && clock >= m_duration + 1.0);
-        const bool timeDone = m_video || m_sound || m_duration <= 0 || clock >= m_duration;
-        if (readerDone && videoDone && soundDone && timeDone && !seekPending()) {
-            if ((m_video || m_sound) && m_decodedFrames.load() == 0)
-                failOpen("nothing in the source decodes");
-            else
-                reportEnd();
-            break;
-        }
-        if (wait.count() > 0)
-            waitWake(wait);
-    }
-    av_frame_free(&frame);
 }
 
 } // namespace zr::detail

@@ -8,7 +8,6 @@
 #include "player/Clock.h"
 #include "reader/PacketQueue.h"
 #include "source/Input.h"
-#include "video/FrameConverter.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,11 +17,12 @@
 #include <string>
 #include <thread>
 
-struct AVFrame;
+struct AVPacket;
 
 namespace zr::detail {
 
 class AudioDecoder;
+class Presenter;
 class VideoDecoder;
 
 /// One play: the reader thread (open, demux, seeks), the presenter thread (video decode and
@@ -42,7 +42,7 @@ public:
     void setPaused(bool paused);
     bool paused() const { return m_paused.load(); }
     void seekTo(double seconds);
-    /// Nothing while the duration is unknown or 0 (ruling 11).
+    /// Nothing while the duration is unknown or 0: there is no position to go to.
     void seekToFraction(double fraction);
     void seekBy(double seconds);
     void setRate(int percent);
@@ -57,24 +57,35 @@ private:
         int serial = 0;
     };
 
+    // Reader thread.
     void runReader();
-    void runPresenter();
-    void runSound();
-
     bool openSource();
     void openSound();
-    void failOpen(const std::string& why);
+    void seekDemuxer(double target);
+    bool startDecoding();
+    void stopDecoding();
+    void readPackets();
+    void queuePacket(AVPacket* packet);
     bool takeSeek(double* target, int* serial);
     void applySeek(double target, int serial);
     bool queuesFull() const;
+
+    // Presenter thread.
+    void runPresenter();
+    void notePosition(int serial);
+    void reportWhenDue();
+    void reportStats(double seconds);
+    void startClockWhenIdle(int serial);
+    bool playedToEnd(int serial);
+    void finishPlay();
+
+    // Any engine thread (the caller's when no thread could be had).
+    void reportNoThread();
+    void failOpen(const std::string& why);
     bool seekPending() const;
     void waitWake(std::chrono::microseconds limit);
     void wake();
-
-    void present(AVFrame* frame, double pts);
     void reportProgress(bool final);
-    void reportStats(double seconds);
-    void reportEnd();
 
     // Fixed at construction or before the engine's threads start.
     const std::string m_url;
@@ -82,18 +93,19 @@ private:
     const long long m_startUs;
     RenderImpl* m_render = nullptr;
     AudioImpl* m_audioOut = nullptr;
-    bool m_soundOpen = false;
     Input m_input;
     double m_duration = 0;
     double m_startOffset = 0;
     std::atomic<bool> m_seekable{true}; // until the reader knows better
     std::unique_ptr<VideoDecoder> m_video;
+    std::unique_ptr<Presenter> m_pictures;
     std::unique_ptr<AudioDecoder> m_sound;
 
     std::atomic<double> m_knownDuration{0}; ///< m_duration, published for the GUI thread
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_paused{false};
     std::atomic<int> m_ratePercent{100};
+    std::atomic<bool> m_soundOpen{false}; ///< the sound output opened: sound drives the clock
     std::atomic<bool> m_ended{false};
     std::atomic<int> m_appliedSerial{0};
     std::atomic<int> m_readerEndSerial{-1};
@@ -106,7 +118,6 @@ private:
     AudioRing m_ring;
     PacketQueue m_videoQueue;
     PacketQueue m_soundQueue;
-    FrameConverter m_converter;
 
     mutable std::mutex m_seekMutex;
     SeekRequest m_seek;
@@ -119,15 +130,17 @@ private:
     long long m_lastReportedMs = -1;
     int m_reportSerial = -1;
 
-    // Presenter statistics.
-    long long m_presented = 0;
-    long long m_dropped = 0;
+    // Presenter thread only.
+    int m_positionSerial = -1;
+    std::chrono::steady_clock::time_point m_positionSince{};
+    std::chrono::steady_clock::time_point m_nextProgress{};
+    std::chrono::steady_clock::time_point m_lastStats{};
     long long m_statsPresented = 0;
     long long m_statsDropped = 0;
     long long m_statsBytes = 0;
 
-    std::thread m_reader;
-    std::thread m_presenter;
+    std::thread m_readerThread;
+    std::thread m_presenterThread;
     std::thread m_soundThread;
 };
 

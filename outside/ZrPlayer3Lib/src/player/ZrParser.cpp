@@ -122,9 +122,10 @@ std::string ZrParser::read_meta_ex(const char* url)
         if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
             const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
             const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+            const bool sideways = input.videoRotation() % 180 != 0;
             std::snprintf(entry, sizeof entry, "{\"index\":%d,\"codec\":%s,\"width\":%d,\"height\":%d,\"fps\":%.3f}",
-                          streams[i], jsonText(avcodec_get_name(par->codec_id)).c_str(), par->width, par->height,
-                          fps);
+                          streams[i], jsonText(avcodec_get_name(par->codec_id)).c_str(),
+                          sideways ? par->height : par->width, sideways ? par->width : par->height, fps);
             video += (video.empty() ? "" : ",") + std::string(entry);
         } else {
             std::snprintf(entry, sizeof entry, "{\"index\":%d,\"codec\":%s,\"sample_rate\":%d,\"channels\":%d}",

@@ -48,8 +48,9 @@ void PacketQueue::flush(int serial, double target)
         std::lock_guard<std::mutex> lock(m_mutex);
         dropAll();
         m_items.push_back(Item{Item::Type::Flush, nullptr, serial, target});
+        ++m_flushes;
     }
-    m_cond.notify_one();
+    m_cond.notify_all();
 }
 
 bool PacketQueue::get(Item* item, std::chrono::milliseconds wait)
@@ -64,6 +65,13 @@ bool PacketQueue::get(Item* item, std::chrono::milliseconds wait)
     if (item->packet)
         m_bytes -= item->packet->size;
     return true;
+}
+
+void PacketQueue::waitForFlush(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const long long flushes = m_flushes;
+    m_cond.wait_for(lock, limit, [&] { return m_aborted || m_flushes != flushes; });
 }
 
 void PacketQueue::abort()

@@ -33,6 +33,8 @@ public:
     void flush(int serial, double target);
     /// Waits up to `wait` for an item. False when none came (or the queue was aborted).
     bool get(Item* item, std::chrono::milliseconds wait);
+    /// Waits up to `limit` for a flush item to be queued (or the queue to be aborted).
+    void waitForFlush(std::chrono::milliseconds limit);
     void abort();
 
     int packets() const;
@@ -45,6 +47,7 @@ private:
     std::condition_variable m_cond;
     std::deque<Item> m_items;
     long long m_bytes = 0;
+    long long m_flushes = 0;
     bool m_aborted = false;
 };
 

@@ -5,8 +5,11 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/error.h>
 }
+
+#include <cmath>
 
 namespace zr::detail {
 
@@ -101,6 +104,21 @@ double Input::durationSeconds() const
             longest = std::max(longest, static_cast<double>(st->duration) * av_q2d(st->time_base));
     }
     return longest;
+}
+
+int Input::videoRotation() const
+{
+    if (!m_fmt || m_video < 0)
+        return 0;
+    std::size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(m_fmt->streams[m_video], AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return 0;
+    const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isnan(counterClockwise))
+        return 0;
+    const long quarters = std::lround(-counterClockwise / 90.0);
+    return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
 }
 
 bool Input::seekable() const

@@ -27,6 +27,9 @@ public:
     int videoIndex() const { return m_video; }
     int audioIndex() const { return m_audio; }
     double durationSeconds() const;
+    /// How far the chosen video stream is turned for display, clockwise: 0, 90, 180 or 270
+    /// (from its display matrix, as phones record portrait video).
+    int videoRotation() const;
     bool seekable() const;
 
 private:

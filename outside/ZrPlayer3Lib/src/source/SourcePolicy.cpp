@@ -123,7 +123,7 @@ Source Source::classify(const std::string& url)
 {
     std::string shown = redactUrls(url);
     if (hasScheme(url))
-        shown = pathPart(shown); // a query is a credential whatever the scheme (ruling 21)
+        shown = pathPart(shown); // a query is a credential whatever the scheme
     if (url.empty())
         return refuse(shown, "empty source");
     if (url.find('\0') != std::string::npos)

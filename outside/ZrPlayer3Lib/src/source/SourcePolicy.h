@@ -6,7 +6,8 @@ struct AVDictionary;
 
 namespace zr::detail {
 
-/// What the engine may open for a program URL (rulings 16, 23): local paths and file: URLs as
+/// What the engine may open for a program URL, so that a lesson address cannot make FFmpeg read
+/// other protocols, devices or nested sources: local paths and file: URLs as
 /// "file:" + absolute path with the file protocol only; http:// and https:// with TLS
 /// verification, a read timeout and reconnects; every other scheme and the vendor containers
 /// (.zr, .zr2 to .zr9, .qkv) are refused. ZR_ENGINE_CA_FILE names extra trusted certificates

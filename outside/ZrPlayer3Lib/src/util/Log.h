@@ -6,7 +6,8 @@
 namespace zr::detail {
 
 /// The engine's log: silent until ZrPlayer::logOpen. FFmpeg's own messages are routed here too
-/// (warnings and errors only), with every URL's query and user part removed (ruling 21).
+/// (warnings and errors only), with every URL's query and user part removed: a signed URL's
+/// query and a URL's user part are credentials.
 class Log final {
 public:
     static void open(FILE* file);

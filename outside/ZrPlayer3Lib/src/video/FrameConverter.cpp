@@ -1,5 +1,6 @@
 #include "video/FrameConverter.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -9,6 +10,38 @@ extern "C" {
 }
 
 namespace zr::detail {
+
+namespace {
+
+constexpr int kTile = 64; // rotated in tiles, so both pictures are walked in cache-sized pieces
+constexpr std::size_t kSlack = 16; // swscale may write a little past the last row
+
+} // namespace
+
+void rotatePixels(const uint32_t* source, int width, int height, int degrees, uint32_t* target)
+{
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t h = static_cast<std::size_t>(height);
+    for (int y0 = 0; y0 < height; y0 += kTile) {
+        for (int x0 = 0; x0 < width; x0 += kTile) {
+            const int yEnd = std::min(height, y0 + kTile);
+            const int xEnd = std::min(width, x0 + kTile);
+            for (int y = y0; y < yEnd; ++y) {
+                const uint32_t* row = source + static_cast<std::size_t>(y) * w;
+                for (int x = x0; x < xEnd; ++x) {
+                    std::size_t at = 0;
+                    if (degrees == 90)
+                        at = static_cast<std::size_t>(x) * h + (h - 1 - y);
+                    else if (degrees == 180)
+                        at = (h - 1 - y) * w + (w - 1 - x);
+                    else
+                        at = (w - 1 - x) * h + y;
+                    target[at] = row[x];
+                }
+            }
+        }
+    }
+}
 
 FrameConverter::~FrameConverter()
 {
@@ -26,40 +59,61 @@ bool FrameConverter::convert(const AVFrame* frame)
         const long scaled = std::lround(static_cast<double>(width) * sar.num / sar.den);
         width = static_cast<int>(std::max(1L, std::min(scaled, 16384L)));
     }
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    m_pixels.resize(pixels + kSlack);
+    if (m_rotation == 0) {
+        m_width = width;
+        m_height = height;
+        return scale(frame, width, m_pixels.data());
+    }
+    m_upright.resize(pixels + kSlack);
+    if (!scale(frame, width, m_upright.data()))
+        return false;
+    rotatePixels(m_upright.data(), width, height, m_rotation, m_pixels.data());
+    const bool sideways = m_rotation == 90 || m_rotation == 270;
+    m_width = sideways ? height : width;
+    m_height = sideways ? width : height;
+    return true;
+}
+
+bool FrameConverter::scale(const AVFrame* frame, int width, uint32_t* target)
+{
     SwsContext* sws = sws_getCachedContext(m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                           width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                           width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                           nullptr);
     if (!sws)
         return false;
     if (sws != m_sws) {
         m_sws = sws;
         m_colorspace = -1;
     }
+    matchColours(frame);
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(target), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {width * 4, 0, 0, 0};
+    return sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) == frame->height;
+}
+
+void FrameConverter::matchColours(const AVFrame* frame)
+{
     const int colorspace = frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709
         : frame->colorspace == AVCOL_SPC_BT2020_NCL            ? SWS_CS_BT2020
                                                                : SWS_CS_DEFAULT;
     const int range = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    if (colorspace != m_colorspace || range != m_range) {
-        int* invTable = nullptr;
-        int* table = nullptr;
-        int srcRange = 0;
-        int dstRange = 0;
-        int brightness = 0;
-        int contrast = 0;
-        int saturation = 0;
-        if (sws_getColorspaceDetails(m_sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                     &saturation)
-            >= 0)
-            sws_setColorspaceDetails(m_sws, sws_getCoefficients(colorspace), range, table, dstRange, brightness,
-                                     contrast, saturation);
-        m_colorspace = colorspace;
-        m_range = range;
-    }
-    m_width = width;
-    m_height = height;
-    m_pixels.resize(static_cast<std::size_t>(width) * height * 4 + 64);
-    uint8_t* dst[4] = {m_pixels.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {width * 4, 0, 0, 0};
-    return sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) == height;
+    if (colorspace == m_colorspace && range == m_range)
+        return;
+    int* invTable = nullptr;
+    int* table = nullptr;
+    int srcRange = 0;
+    int dstRange = 0;
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    if (sws_getColorspaceDetails(m_sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
+        >= 0)
+        sws_setColorspaceDetails(m_sws, sws_getCoefficients(colorspace), range, table, dstRange, brightness, contrast,
+                                 saturation);
+    m_colorspace = colorspace;
+    m_range = range;
 }
 
 } // namespace zr::detail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/PacketDecoder.h"
+
 #include <atomic>
 #include <chrono>
 
@@ -12,40 +14,35 @@ namespace zr::detail {
 class PacketQueue;
 
 /// The picture path's first half: packets -> decoder -> frames at or after the seek target
-/// (accurate seeks: the reader goes to the keyframe before, this drops the frames before it).
+/// (accurate seeks: the reader goes to a keyframe at or before the target, this drops the
+/// frames before it).
 class VideoDecoder final {
 public:
     enum class Result { Frame, Pending, End };
 
     /// Takes ownership of ctx.
     VideoDecoder(AVCodecContext* ctx, const AVStream* stream, PacketQueue* queue, std::atomic<long long>* decoded,
-                 double startOffset);
-    ~VideoDecoder();
-    VideoDecoder(const VideoDecoder&) = delete;
-    VideoDecoder& operator=(const VideoDecoder&) = delete;
+                 double startOffset, PacketDecoder::SendPacket send = nullptr);
 
     void setInitialTarget(double target) { m_target = target; }
     /// The next frame to show into `frame`, waiting at most `wait` for packets.
     Result next(AVFrame* frame, std::chrono::milliseconds wait);
     /// Serial of the position the decoder works on (of the last flush it took).
-    int serial() const { return m_serial; }
-    double ptsOf(const AVFrame* frame);
+    int serial() const { return m_decoder.serial(); }
     /// Presentation time of the frame last returned by next().
     double lastPts() const { return m_lastPts; }
     double frameDuration() const { return m_frameDuration; }
 
 private:
-    AVCodecContext* m_ctx;
+    double ptsOf(const AVFrame* frame) const;
+
+    PacketDecoder m_decoder;
     double m_timeBase;
     double m_frameDuration;
-    PacketQueue* m_queue;
     std::atomic<long long>* m_decoded;
     double m_startOffset;
-    int m_serial = 0;
     double m_target = 0;
     double m_lastPts = -1;
-    bool m_draining = false;
-    bool m_ended = false;
 };
 
 } // namespace zr::detail
