@@ -88,9 +88,10 @@ bool AudioDecoder::resample(const AVFrame* frame, int skip, double mediaStart)
     if (!m_swr || m_swrFormat != frame->format || m_swrRate != frame->sample_rate
         || m_swrChannels != frame->ch_layout.nb_channels) {
         swr_free(&m_swr);
-        AVChannelLayout outLayout;
+        AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, ring.channels());
-        AVChannelLayout inLayout;
+        // Zeroed: the copy releases what the target held before.
+        AVChannelLayout inLayout{};
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
         else
