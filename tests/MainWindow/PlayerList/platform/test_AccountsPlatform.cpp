@@ -11,6 +11,7 @@
 #include "ListForm.h"
 #include "MainWindow.h"
 #include "Mgr.h"
+#include "NetMgr.h"
 #include "SecretStore.h"
 #include "StudentAddForm.h"
 #include "StudentData.h"
@@ -142,12 +143,13 @@ TEST_F(AccountsWindow, WrongPasswordShowsThePlatformsTextAndAddsNothing)
 
 TEST_F(AccountsWindow, BlankPasswordShowsTheBoxAndStartsNoLogin)
 {
+    // Every request takes the next id, so the id after the attempt tells whether one was made.
+    const int idBefore = NetMgr::instance()->get_id();
     add(TestCatalogue::bob.userName, "   ");
     EXPECT_EQ(boxTexts(), QStringList{"帐号和密码不能为空!"});
     EXPECT_EQ(m_boxes[0].buttons, QStringList{"确定"});
     EXPECT_TRUE(accounts()->student_form()->isVisible());
-    QTest::qWait(300);
-    EXPECT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(NetMgr::instance()->get_id(), idBefore + 1) << "a login request was made";
     EXPECT_EQ(rows()->count(), 1);
 }
 
