@@ -1,6 +1,6 @@
-#include <gio/gio.h>
-
 #include "BoundedCalls.h"
+
+#include <gio/gio.h>
 
 struct BoundedCalls::Task
 {

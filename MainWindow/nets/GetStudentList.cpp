@@ -18,7 +18,7 @@ void GetStudentList::start(StudentData* data, bool update)
                 library = m_library](share::INet& net, std::string& out) {
         if (!net.GetStudentList(request, out, token))
             return false;
-        *library = read_reply(out, pictures);
+        *library = read_library(out, pictures);
         return true;
     });
 }
@@ -52,28 +52,22 @@ void GetStudentList::build_tree(const Json::Value& children, int level, const QS
     }
 }
 
-GetStudentList::Library GetStudentList::read_reply(const std::string& reply, const QString& pictures)
+GetStudentList::Library GetStudentList::read_library(const std::string& reply, const QString& pictures)
 {
     Library library;
     const QString text = QString::fromUtf8(reply.data(), qsizetype(reply.size()));
-    const std::optional<Json::Value> root = JsonFields::parse_object(text);
-    if (!root) {
-        library.error = text;
-        return library;
-    }
-    const Json::Value& tree = JsonFields::member(*root, "files_tree");
-    if (tree.isNull()) {
-        library.error = tr("tree field is missing ..");
-        return library;
-    }
-    const Json::Value& children = JsonFields::member(tree, "children");
-    if (children.isNull()) {
-        library.error = tr("tree children field is missing ..");
-        return library;
-    }
-    build_tree(children, 0, pictures, library.items);
-    library.index = LibraryIndex(library.items);
-    library.built = true;
+    library.error = read_reply(text, {}, Errmsg::Ignored, [&](const Json::Value& root) {
+        const Json::Value& tree = JsonFields::member(root, "files_tree");
+        if (tree.isNull())
+            return tr("tree field is missing ..");
+        const Json::Value& children = JsonFields::member(tree, "children");
+        if (children.isNull())
+            return tr("tree children field is missing ..");
+        build_tree(children, 0, pictures, library.items);
+        library.index = LibraryIndex(library.items);
+        library.built = true;
+        return QString();
+    });
     return library;
 }
 

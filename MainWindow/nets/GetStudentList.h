@@ -45,7 +45,7 @@ private:
         LibraryIndex index;
     };
 
-    static Library read_reply(const std::string& reply, const QString& pictures);
+    static Library read_library(const std::string& reply, const QString& pictures);
     QString adopt_library();
 
     std::shared_ptr<Library> m_library;
