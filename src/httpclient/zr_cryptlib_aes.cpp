@@ -89,6 +89,40 @@ bool viewOf(const std::string& text, CryptBuffer& view)
     return true;
 }
 
+// A CBC cipher with a non-empty IV, an ECB cipher without one; the key's length picks the
+// AES variant.
+bool setUpCipher(mbedtls_cipher_context_t& context, const std::string& key, const std::string& iv,
+                 unsigned char operation)
+{
+    const mbedtls_cipher_type_t type = cipherType(key.size(), !iv.empty());
+    if (type == MBEDTLS_CIPHER_NONE) {
+        ZR_LOG_ERROR("initAes", "=== initAes: key.length() error!");
+        return false;
+    }
+    if (const int code = mbedtls_cipher_setup(&context, mbedtls_cipher_info_from_type(type))) {
+        ZR_LOG_ERROR("initAes", "--- cipher init Error --- err_code=%d", code);
+        return false;
+    }
+    if (const int code = mbedtls_cipher_setkey(&context, bytesOf(key), int(key.size() * 8),
+                                               static_cast<mbedtls_operation_t>(operation))) {
+        ZR_LOG_ERROR("initAes", "--- cipher set key Error --- err_code=%d", code);
+        return false;
+    }
+    if (!iv.empty()) {
+        if (iv.size() < kBlockSize) {
+            ZR_LOG_ERROR("initAes", "=== initAes: iv.length() error!");
+            return false;
+        }
+        if (const int code = mbedtls_cipher_set_iv(&context, bytesOf(iv), kBlockSize)) {
+            ZR_LOG_ERROR("initAes", "--- cipher set iv Error --- err_code=%d", code);
+            return false;
+        }
+    }
+    // ECB ciphers refuse a padding mode; AES_ECB pads by itself.
+    mbedtls_cipher_set_padding_mode(&context, MBEDTLS_PADDING_PKCS7);
+    return true;
+}
+
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 bool cryptStream(AES& aes, const char* srcPath, const char* dstPath, std::string& error)
@@ -138,39 +172,10 @@ bool AES::initAes(const std::string& key, const std::string& iv, unsigned char o
     release();
     m_d = new CipherState;
     mbedtls_cipher_init(&m_d->_ctx);
-
-    const mbedtls_cipher_type_t type = cipherType(key.size(), !iv.empty());
-    if (type == MBEDTLS_CIPHER_NONE) {
-        ZR_LOG_ERROR("initAes", "=== initAes: key.length() error!");
-        release();
-        return false;
-    }
-    if (const int code = mbedtls_cipher_setup(&m_d->_ctx, mbedtls_cipher_info_from_type(type))) {
-        ZR_LOG_ERROR("initAes", "--- cipher init Error --- err_code=%d", code);
-        release();
-        return false;
-    }
-    if (const int code = mbedtls_cipher_setkey(&m_d->_ctx, bytesOf(key), int(key.size() * 8),
-                                               static_cast<mbedtls_operation_t>(operation))) {
-        ZR_LOG_ERROR("initAes", "--- cipher set key Error --- err_code=%d", code);
-        release();
-        return false;
-    }
-    if (!iv.empty()) {
-        if (iv.size() != kBlockSize) {
-            ZR_LOG_ERROR("initAes", "=== initAes: iv.length() error!");
-            release();
-            return false;
-        }
-        if (const int code = mbedtls_cipher_set_iv(&m_d->_ctx, bytesOf(iv), iv.size())) {
-            ZR_LOG_ERROR("initAes", "--- cipher set iv Error --- err_code=%d", code);
-            release();
-            return false;
-        }
-    }
-    // ECB ciphers refuse a padding mode; AES_ECB pads by itself.
-    mbedtls_cipher_set_padding_mode(&m_d->_ctx, MBEDTLS_PADDING_PKCS7);
-    return true;
+    if (setUpCipher(m_d->_ctx, key, iv, operation))
+        return true;
+    release();
+    return false;
 }
 
 bool AES::is_aesInited() const
@@ -197,12 +202,7 @@ std::string AES::encrypt(const std::string& plain)
     if (!is_aesInited())
         return {};
     assert(m_d->_ctx.operation == MBEDTLS_ENCRYPT);
-    CryptBuffer in;
-    CryptBuffer out;
-    if (!viewOf(plain, in) || !aesUpdateStream(in, out) || !aesFinishStream(out))
-        return {};
-    assert(out.len <= (int)m_d->m_cache_size);
-    return std::string(reinterpret_cast<const char*>(out.data), size_t(out.len));
+    return cryptWhole(plain);
 }
 
 std::string AES::decrypt(const std::string& cipher)
@@ -210,12 +210,7 @@ std::string AES::decrypt(const std::string& cipher)
     if (!is_aesInited())
         return {};
     assert(m_d->_ctx.operation == MBEDTLS_DECRYPT);
-    CryptBuffer in;
-    CryptBuffer out;
-    if (!viewOf(cipher, in) || !aesUpdateStream(in, out) || !aesFinishStream(out))
-        return {};
-    assert(out.len <= (int)m_d->m_cache_size);
-    return std::string(reinterpret_cast<const char*>(out.data), size_t(out.len));
+    return cryptWhole(cipher);
 }
 
 std::string AES::encryptBase64(const std::string& plain)
@@ -242,6 +237,16 @@ bool AES::cryptFile(unsigned char operation, const std::string& key, const char*
 {
     AES_ECB aes(key, std::string(), operation);
     return cryptStream(aes, srcPath, dstPath, error);
+}
+
+std::string AES::cryptWhole(const std::string& input)
+{
+    CryptBuffer in;
+    CryptBuffer out;
+    if (!viewOf(input, in) || !aesUpdateStream(in, out) || !aesFinishStream(out))
+        return {};
+    assert(out.len <= (int)m_d->m_cache_size);
+    return std::string(reinterpret_cast<const char*>(out.data), size_t(out.len));
 }
 
 bool AES::checkInited()

@@ -70,6 +70,7 @@ protected:
     // Objects are destroyed as their own class.
     ~AES();
 
+    std::string cryptWhole(const std::string& input);
     bool checkInited();
     bool growCache(long long inputLength);
     // Makes room for the final block after the output's bytes and points the output at the cache.

@@ -277,7 +277,7 @@ TEST(CryptAes, FailedInitLeavesTheObjectUnusable)
         {"33-byte key", std::string(33, 'k'), "", MBEDTLS_ENCRYPT},
         {"empty key", "", "", MBEDTLS_DECRYPT},
         {"8-byte IV", kKey128, std::string(8, 'i'), MBEDTLS_ENCRYPT},
-        {"17-byte IV", kKey128, std::string(17, 'i'), MBEDTLS_DECRYPT},
+        {"15-byte IV", kKey128, std::string(15, 'i'), MBEDTLS_DECRYPT},
         {"unknown direction", kKey128, "", 7},
     };
     for (const Case& c : cases) {
