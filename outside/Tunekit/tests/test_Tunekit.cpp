@@ -5,17 +5,20 @@
 #include "INet.h"
 #include "JsonUtil.h"
 #include "PlatformServer.h"
+#include "Crypto.h"
 #include "ScriptedPlatform.h"
 #include "Signer.h"
 #include "TestCatalogue.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <mbedtls/md.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -458,6 +462,63 @@ TEST_F(LocalFilesTest, NoSignedUrlReachesTheOutput)
     const std::string written = output.text();
     EXPECT_EQ(written.find(sig), std::string::npos) << written;
     EXPECT_EQ(written.find("sig="), std::string::npos) << written;
+}
+
+std::string md5Hex(const std::string& bytes)
+{
+    unsigned char digest[16] = {};
+    mbedtls_md(mbedtls_md_info_from_type(MBEDTLS_MD_MD5), reinterpret_cast<const unsigned char*>(bytes.data()),
+               bytes.size(), digest);
+    return zr::platform::crypto::hex(std::string(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+void forEachFile(const Json::Value& node, const std::function<void(const Json::Value&)>& visit)
+{
+    for (const Json::Value& file : node["files"])
+        visit(file);
+    for (const Json::Value& child : node["children"])
+        forEachFile(child, visit);
+}
+
+// Every lesson, attachment and picture of the demo comes from the module's loopback server:
+// lessons and attachments through signed URLs for playing and for downloading, pictures
+// openly; each arrives whole, as the library lists it.
+TEST(TunekitDemo, EveryFileOfTheDemoIsServedOnLoopback)
+{
+    ASSERT_NE(factory(), nullptr) << dlerror();
+    Module module(ZR_DEMO_CATALOGUE);
+    const std::regex address(R"((http://127\.0\.0\.1:\d+/)(media|pictures)/[A-Za-z0-9/._-]+)");
+    std::set<std::string> bases;
+    int lessons = 0;
+    int pictures = 0;
+    for (const TestAccount& account : {TestAccount{"demo01", "MqDemo#01", 1, 101, "", ""},
+                                       TestAccount{"demo02", "MqDemo#02", 2, 102, "", ""}}) {
+        const std::string token = tokenOf(*module.net, account);
+        std::string out;
+        ASSERT_TRUE(module.net->GetStudentList("{}", out, token)) << out;
+        forEachFile(parsed(out)["files_tree"], [&](const Json::Value& file) {
+            const std::string url = file["download_url"].asString();
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(url, match, address)) << url;
+            bases.insert(match[1]);
+            std::string fetched;
+            if (match[2] == "pictures") {
+                fetched = fetch(url).body;
+                ++pictures;
+            } else {
+                std::string signedOut;
+                ASSERT_TRUE(module.net->GetSignedUrl(signRequest(account, url), signedOut, token)) << signedOut;
+                EXPECT_EQ(parsed(signedOut)["signed_url"].asString().rfind(url + "?expires=", 0), 0u);
+                fetched = fetch(signedDownloadUrl(*module.net, account, url, token)).body;
+                ++lessons;
+            }
+            EXPECT_EQ(fetched.size(), file["size"].asUInt64()) << url;
+            EXPECT_EQ(md5Hex(fetched), file["src_md5"].asString()) << url;
+        });
+    }
+    EXPECT_EQ(bases.size(), 1u);
+    EXPECT_GT(lessons, 0);
+    EXPECT_GT(pictures, 0);
 }
 
 TEST_F(TunekitTest, CatalogueLocations)
