@@ -387,8 +387,9 @@ TEST_F(LocalFilesTest, LessonsAreServedAsThePlatformServesThem)
     }
 }
 
-// The module's file server answers on 127.0.0.1 alone and serves nothing outside the
-// catalogue's folders: no ".." and no link that leads out, even with a valid signature.
+// The module's file server answers on 127.0.0.1 alone, only for files (the operations are
+// answered in-process), and serves nothing outside the catalogue's folders: no ".." and no link
+// that leads out, even with a valid signature.
 TEST_F(LocalFilesTest, FilesServerKeepsToLoopbackAndToItsFolders)
 {
     const TestAccount& bob = TestCatalogue::bob;
@@ -417,6 +418,10 @@ TEST_F(LocalFilesTest, FilesServerKeepsToLoopbackAndToItsFolders)
     const std::string cover = base + "pictures/" + TestCatalogue::kCover;
     EXPECT_EQ(fetch(cover).status, 200);
     EXPECT_EQ(fetch(cover, {}, "127.0.0.2").status, 0) << "answered on another address than 127.0.0.1";
+    httplib::Client operations("127.0.0.1", std::stoi(base.substr(base.rfind(':') + 1)));
+    const auto login = operations.Post("/api/StudentLogin", loginRequest(bob), "application/json");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 404);
 }
 
 // Started by the first request, the server ends with the module, also while connections wait
