@@ -20,6 +20,8 @@ constexpr long kMaxRedirects = 10;
 constexpr long kDownloadLowSpeed = 1;
 constexpr long kUploadLowSpeed = 19;
 constexpr long kStallSeconds = 20;
+// libcurl's 16 KiB receive buffer costs a callback and a system call per 16 KiB on a fast link.
+constexpr long kReceiveBuffer = 100 * 1024;
 
 thread_local char t_lastError[1024] = "";
 
@@ -151,6 +153,7 @@ bool ZrNet::download(const std::string& url, TransferCallbacks* callbacks, int64
     limitToWebProtocols(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Download::writeBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     reportProgress(handle, callbacks);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kDownloadLowSpeed);
