@@ -100,6 +100,9 @@ TEST_F(Download, AResumeAboveFourGiBReachesTheServerUnchanged)
     EXPECT_FALSE(ZrNet::download(server.url("lesson.bin"), received.callbacks(), threeGiB, twoGiB));
     EXPECT_EQ(server.lastRange(), "bytes=5368709120-");
     EXPECT_EQ(ZrNet::lastError(), "download err: HTTP status 416") << "the file is smaller than the offset";
+    ASSERT_EQ(received.heads.size(), 1u);
+    EXPECT_EQ(received.heads[0].rangeFirst, -1);
+    EXPECT_EQ(received.heads[0].completeLength, static_cast<int64_t>(kFileSize)) << "from \"bytes */SIZE\"";
 }
 
 TEST_F(Download, AnErrorStatusFailsNamingItAndDeliversNothingOfItsBody)
