@@ -9,6 +9,7 @@
 #include "ResponseEnvelope.h"
 #include "TestEnvironment.h"
 #include "TestHttpServer.h"
+#include "TextPrinters.h"
 
 #include <QNetworkReply>
 #include <QRegularExpression>

@@ -5,6 +5,7 @@
 #include "ResponseEnvelope.h"
 #include "TestEnvironment.h"
 #include "TestHttpServer.h"
+#include "TextPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,7 @@ TEST(HttpClient, RequestObjectIsDeletedAtTheNextRequestOnceHandedOverAndDone)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.reply != nullptr; }, kEventLimitMs));
     EXPECT_FALSE(doneAtHandOver);
-    EXPECT_EQ(destroyed.count(), 0);
+    ASSERT_EQ(destroyed.count(), 0);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return firstObject->isDone(); }, kEventLimitMs));
     EXPECT_EQ(destroyed.count(), 0);
@@ -181,7 +182,10 @@ TEST_F(HttpFailure, EndsTheRequestWithItsText)
         // row fails with another text instead of hanging.
         QTimer hangUp;
         hangUp.setSingleShot(true);
-        QObject::connect(&hangUp, &QTimer::timeout, &m_server, &TestHttpServer::closeConnections);
+        QObject::connect(&hangUp, &QTimer::timeout, &m_server, [this] {
+            m_server.setAnswer(Answer::of(Answer::Kind::Close));
+            m_server.closeConnections();
+        });
         hangUp.start(kEventLimitMs);
 
         std::unique_ptr<QNetworkReply> reply(manager.getWait(c.url().constData(), ""));
@@ -197,6 +201,7 @@ TEST_F(HttpFailure, StoppedRepliesGiveNoBytes)
 {
     m_server.setAnswer(Answer::announcing(kPastLimit));
     zr::HttpManager manager;
+    manager.setTimeoutMs(300);
     std::unique_ptr<QByteArray> bytes(manager.getBytes(m_server.url().constData()));
     EXPECT_TRUE(bytes->isEmpty());
 }
