@@ -54,7 +54,6 @@ void TestHttpServer::read(QTcpSocket* socket)
     socket->read(headEnd + 4 + length);
     m_requests.append(request);
     send(socket, m_script(request));
-    emit received();
 }
 
 void TestHttpServer::send(QTcpSocket* socket, const Answer& answer)

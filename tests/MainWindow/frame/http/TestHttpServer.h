@@ -75,9 +75,6 @@ public:
     // Hangs up on every client.
     void closeConnections();
 
-signals:
-    void received();
-
 private:
     void read(QTcpSocket* socket);
     static void send(QTcpSocket* socket, const Answer& answer);

@@ -75,6 +75,7 @@ TEST(HttpClient, BlockingRepliesOutliveTheirRequestObject)
     std::unique_ptr<QNetworkReply> reply(manager.getWait(server.url().constData(), ""));
     std::unique_ptr<QByteArray> next(manager.getBytes(server.url().constData())); // deletes the done first object
     EXPECT_EQ(reply->readAll(), "kept");
+    EXPECT_EQ(*next, "kept");
 }
 
 TEST(HttpClient, AsynchronousGetReportsProgressThenCompletionByQueuedCalls)
