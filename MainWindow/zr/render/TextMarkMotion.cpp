@@ -211,9 +211,6 @@ void TextMarkMotion::drift_step(int freeWidth, int freeHeight, int step, Positio
         drift.direction = randomBelow(8);
         drift.started = true;
     }
-    drift.x = std::clamp(drift.x, 0, freeWidth);
-    drift.y = std::clamp(drift.y, 0, freeHeight);
-
     int dx = kDx[drift.direction];
     int dy = kDy[drift.direction];
     position.opacity = 1.0;
