@@ -313,7 +313,7 @@ TEST(CaptionMotion, CentreSitsTheTextOnTheVideosCentre)
     motion.start(TextMarkMotion::kNone, &GraphicsTextItem::mark_pos_callback, item, 1280, 720, 200, 30,
                  kCaptionStep);
     motion.set_mode(TextMarkMotion::kCentre);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item->pos() == QPointF(-100, -15); }, 5000)) << item->pos().x();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->pos() == QPointF(-100, -15); }, 5000)) << item->x() << "," << item->y();
     motion.stop();
 }
 
@@ -402,7 +402,7 @@ TEST(CaptionItem, HidingEndsTheMoverAndWhatItQueuedShowsNothing)
     EXPECT_EQ(ticks.after_stop(), 0);
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(item->isVisible());
-    EXPECT_EQ(item->pos(), QPointF(0, 0));
+    EXPECT_TRUE(item->pos().isNull()) << item->x() << "," << item->y();
 }
 
 // The mover and the GUI thread share only atomics and what the GUI thread joins before it
