@@ -578,14 +578,18 @@ def draw_default_course(c):
 named("themes/images/course/default_image.png", 96, 54, draw_default_course)
 
 
-# The edition's centre picture on the dark start page, above the open button.
+# The edition's centre picture on the dark start page, above the open button. Its pale blue
+# keeps the open button the one strong blue of the page.
+PALE_BLUE = "#b4d4ff"
+
+
 def draw_centre(c):
     c.fill(circle(191.5, 70, 72), BLUE, 0.10)
     c.fill(box(129, 25, 254, 113, 6), BLUE, 0.18)
-    c.fill(frame(126, 22, 257, 116, 3, 8), BLUE_LIGHT)
+    c.fill(frame(126, 22, 257, 116, 3, 8), PALE_BLUE)
     c.fill(play_tri(193, 69, 34), WHITE)
-    c.fill(box(176, 122, 207, 127, 2.5), BLUE_LIGHT, 0.8)
-    c.fill(box(160, 131, 223, 135, 2), BLUE, 0.5)
+    c.fill(box(176, 122, 207, 127, 2.5), PALE_BLUE, 0.8)
+    c.fill(box(160, 131, 223, 135, 2), PALE_BLUE, 0.4)
 
 
 named("resources/different/MqPlayer/center.png", 383, 209, draw_centre)

@@ -58,6 +58,7 @@ void GraphicsTextItem::show_mark(const QString& text, unsigned int mode)
     m_textHeight = int(bounds.height());
     const unsigned motionMode = mode <= TextMarkMotion::kLanes ? mode : TextMarkMotion::kDrift;
 
+    // The old run ends before the new one takes its number.
     TextMarkMotion& motion = TextMarkMotion::instance();
     motion.stop();
     ++m_run;
