@@ -8,8 +8,8 @@
 
 // Moves the caption over the video. A thread of its own (the mover) computes a new position at
 // every tick and hands it to a callback; positions count from the video's top-left corner and
-// keep the text 30 pixels inside it. The caption uses the one motion of the process; tests make
-// motions of their own and drive next_position directly.
+// keep the text 30 pixels inside it. The caption uses the one motion of the process; a motion of
+// its own can also be stepped without a mover, through configure and next_position.
 class TextMarkMotion
 {
 public:
@@ -51,7 +51,8 @@ public:
     bool stop();
     // Ends the mover and forgets the callback.
     void reset();
-    // 0 ends the mover and reports the caption hidden; any other mode restarts the mover with it.
+    // 0 ends the mover and reports the caption hidden; any other mode restarts the mover with it
+    // (an unknown mode drifts).
     void set_mode(unsigned mode);
 
     unsigned mode() const { return m_mode; }
