@@ -125,14 +125,15 @@ TEST_F(Transfers, ResumeTakesOnlyTheRestFromTheOffsetAndOnlyAWholeFileFinishes)
         FaultServer::Mode mode;
         qint64 part;
         bool finishes;
-        std::string range;
+        std::vector<std::string> ranges; // what the server was asked
     } cases[] = {
-        {"a good server resumes at the offset", FaultServer::Mode::Ranges, 100000, true, "bytes=100000-"},
-        {"a server that ignores the range sends it all again", FaultServer::Mode::IgnoreRange, 100000, true, "bytes=100000-"},
+        {"a good server resumes at the offset", FaultServer::Mode::Ranges, 100000, true, {"bytes=100000-"}},
+        {"a server that ignores the range is asked for the whole file", FaultServer::Mode::IgnoreRange, 100000, true,
+         {"bytes=100000-", ""}},
         {"416 on a part file as long as the lesson", FaultServer::Mode::Unsatisfiable, body.size(), true,
-         "bytes=" + std::to_string(body.size()) + "-"},
-        {"416 on a shorter part file", FaultServer::Mode::Unsatisfiable, 100000, false, "bytes=100000-"},
-        {"a connection cut after 300000 bytes", FaultServer::Mode::Cut, 0, false, ""},
+         {"bytes=" + std::to_string(body.size()) + "-"}},
+        {"416 on a shorter part file", FaultServer::Mode::Unsatisfiable, 100000, false, {"bytes=100000-"}},
+        {"a connection cut after 300000 bytes", FaultServer::Mode::Cut, 0, false, {""}},
     };
     for (const auto& c : cases) {
         m_boxes.clear();
@@ -146,8 +147,8 @@ TEST_F(Transfers, ResumeTakesOnlyTheRestFromTheOffsetAndOnlyAWholeFileFinishes)
         const Ended ended = run(download, m_target);
         EXPECT_EQ(ended.finished, c.finishes ? 1 : 0) << c.what;
         EXPECT_EQ(ended.failed, c.finishes ? 0 : 1) << c.what;
-        ASSERT_EQ(server.ranges().size(), asked + 1) << c.what;
-        EXPECT_EQ(server.ranges().back(), c.range) << c.what;
+        const std::vector<std::string> ranges = server.ranges();
+        EXPECT_EQ(std::vector<std::string>(ranges.begin() + qsizetype(asked), ranges.end()), c.ranges) << c.what;
         EXPECT_EQ(readFile(m_target), c.finishes ? body : older) << c.what;
         EXPECT_EQ(m_boxes.size(), c.finishes ? 0 : 1) << c.what;
         if (c.finishes) {
