@@ -83,6 +83,7 @@ private:
     long m_status = 0;
     qint64 m_completeLength = -1;
     bool m_headAccepted = false;
+    bool m_fromStart = false;
     std::chrono::steady_clock::time_point m_lastReport;
     QString m_failure;
 };

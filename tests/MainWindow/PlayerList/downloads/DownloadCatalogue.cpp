@@ -2,6 +2,7 @@
 
 #include "Crypto.h"
 #include "JsonUtil.h"
+#include "MediaFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ QByteArray knownBytes(qint64 size, unsigned seed)
     return bytes;
 }
 
-DownloadCatalogue::DownloadCatalogue(const QString& clip)
+DownloadCatalogue::DownloadCatalogue()
 {
     QTemporaryDir folder(QDir::tempPath() + "/zr-downloads-XXXXXX");
     folder.setAutoRemove(false);
@@ -108,7 +109,7 @@ DownloadCatalogue::DownloadCatalogue(const QString& clip)
         const QString media = m_folder + "/media/" + lesson.key;
         if (lesson.size == 0) {
             QDir().mkpath(QFileInfo(media).path());
-            QFile::copy(clip, media);
+            zr::fixtures::writeClip(media.toStdString(), zr::fixtures::ClipSpec{});
         } else if (lesson.served) {
             write(media, knownBytes(lesson.size, unsigned(lesson.id)));
         }

@@ -16,10 +16,9 @@ public:
     static constexpr int kAccountId = 107;
     static constexpr int kCourse = 601;
     static constexpr int kOnlineCourse = 602;
-    static constexpr qint64 kBigSize = 48 * 1024 * 1024;
+    static constexpr qint64 kBigSize = 128 * 1024 * 1024;
 
-    // `clip` is a playable media file copied in as the clip lesson.
-    explicit DownloadCatalogue(const QString& clip);
+    DownloadCatalogue();
     ~DownloadCatalogue();
     DownloadCatalogue(const DownloadCatalogue&) = delete;
     DownloadCatalogue& operator=(const DownloadCatalogue&) = delete;
