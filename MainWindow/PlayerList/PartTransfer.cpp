@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QUrl>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +110,7 @@ PartTransfer::~PartTransfer() = default;
 
 void PartTransfer::run()
 {
+    pthread_setname_np(pthread_self(), "zr-download");
     QString error;
     Outcome outcome = Outcome::Failed;
     try {
@@ -150,7 +151,7 @@ PartTransfer::Outcome PartTransfer::transfer(QString& error)
         return complete(error);
     if (m_status == 416)
         ::unlink(QFile::encodeName(part_path(m_target)).constData());
-    error = without_url(QString::fromStdString(ZR_Client::ZrNet::lastError()));
+    error = QString::fromStdString(ZR_Client::ZrNet::lastError());
     return Outcome::Failed;
 }
 
@@ -209,7 +210,7 @@ bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
     m_completeLength = head.completeLength;
     if (head.status >= 400)
         return true;
-    if (m_fromStart && head.status == 200) {
+    if (m_fromStart && (head.status == 200 || (head.status == 206 && head.rangeFirst == 0))) {
         if (::ftruncate(m_part, 0) != 0) {
             m_failure = tr("无法写入下载文件：%1").arg(systemError(errno));
             return false;
@@ -272,13 +273,6 @@ void PartTransfer::ended(Outcome outcome, const QString& error)
         registry().remove(name);
     emit sg_ended(outcome, error);
     deleteLater();
-}
-
-// The signed URL is a credential: an error text that quotes it keeps only its address.
-QString PartTransfer::without_url(QString text) const
-{
-    const QUrl url(m_url);
-    return text.replace(m_url, url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString());
 }
 
 PartTransfer* PartTransfer::owner(void* user)

@@ -62,7 +62,6 @@ private:
     size_t write(const char* data, size_t bytes);
     int progress(double expected, double received);
     void ended(Outcome outcome, const QString& error);
-    QString without_url(QString text) const;
 
     static PartTransfer* owner(void* user);
     static size_t on_write(char* data, size_t size, size_t count, void* user);

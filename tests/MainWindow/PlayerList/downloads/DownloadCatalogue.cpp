@@ -32,6 +32,7 @@ const Lesson kLessons[] = {
     {6014, "乙", "dl/b.bin", 3 * 1024 * 1024, true},
     {6015, "丙", "dl/c.bin", 3 * 1024 * 1024, true},
     {6016, "缺失", "dl/gone.bin", 1024 * 1024, false},
+    {6017, "短缺", "dl/short.bin", 2 * 1024 * 1024, true},
 };
 
 void write(const QString& path, const QByteArray& bytes)
@@ -111,7 +112,9 @@ DownloadCatalogue::DownloadCatalogue()
             QDir().mkpath(QFileInfo(media).path());
             zr::fixtures::writeClip(media.toStdString(), zr::fixtures::ClipSpec{});
         } else if (lesson.served) {
-            write(media, knownBytes(lesson.size, unsigned(lesson.id)));
+            // The short lesson's file holds half of the size that the library lists.
+            const qint64 served = lesson.id == 6017 ? lesson.size / 2 : lesson.size;
+            write(media, knownBytes(served, unsigned(lesson.id)));
         }
         const qint64 size = lesson.size == 0 ? QFileInfo(media).size() : lesson.size;
         course["files"].append(file(lesson.id, lesson.name, lesson.key, size, "course-dl", ++order));

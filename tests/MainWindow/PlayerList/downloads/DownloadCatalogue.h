@@ -7,7 +7,8 @@
 
 // A catalogue document for the loopback platform in a temporary folder of its own: one account
 // with a course watched from downloaded files and an online course. Its lessons hold known
-// bytes; one is listed but missing from the server, and one is a playable clip.
+// bytes; one is listed but missing from the server, one is shorter than the library says
+// (dl/short.bin), and one is a playable clip.
 class DownloadCatalogue final
 {
 public:

@@ -12,6 +12,7 @@
 #include "UserData.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -70,6 +71,7 @@ QString DownloadPlatformTest::lessonPath(const QString& key)
 void DownloadPlatformTest::clearDownloads()
 {
     QDir(downloadDir() + "/" + QString::number(DownloadCatalogue::kAccountId)).removeRecursively();
+    QDir().mkpath(QFileInfo(lessonPath("dl/x")).path());
 }
 
 bool DownloadPlatformTest::allEnded(int limitMs)

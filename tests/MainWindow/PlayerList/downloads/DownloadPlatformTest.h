@@ -25,7 +25,7 @@ protected:
     static PlayItemWidget* row(const HVTree& lessons, const QString& key);
     // The lesson's local path.
     static QString lessonPath(const QString& key);
-    // Removes every downloaded lesson and part file of the course.
+    // Removes every downloaded lesson and part file of the course; its folder stays.
     static void clearDownloads();
     // Waits until no download of the program runs.
     static bool allEnded(int limitMs = 30000);

@@ -49,13 +49,13 @@ FaultServer::FaultServer(std::string body)
             pace = m_impl->pace;
         }
         const size_t size = m_body.size();
-        size_t first = mode == Mode::IgnoreRange ? 0 : rangeStart(range);
+        size_t first = mode == Mode::IgnoreRange || mode == Mode::WrongStart ? 0 : rangeStart(range);
         if (mode == Mode::Unsatisfiable || first >= size) {
             response.status = 416;
             response.set_header("Content-Range", "bytes */" + std::to_string(size));
             return;
         }
-        if (first > 0) {
+        if (first > 0 || mode == Mode::WrongStart) {
             response.status = 206;
             response.set_header("Content-Range",
                                 "bytes " + std::to_string(first) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));

@@ -14,6 +14,7 @@ public:
         IgnoreRange, // 200 with the whole body, whatever was asked
         Unsatisfiable, // 416 with "bytes */SIZE"
         Cut,         // the asked bytes, but the connection ends after `cutAfter` of them
+        WrongStart,  // 206 with the whole body, whatever offset was asked
     };
 
     explicit FaultServer(std::string body);

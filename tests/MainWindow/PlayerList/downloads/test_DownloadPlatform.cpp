@@ -158,3 +158,22 @@ TEST_F(LessonDownload, AnExpiredSignatureFailsAndKeepsWhatIsOnDisk)
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(readFile(whole), s_catalogue->bytes("dl/b.bin"));
 }
+
+// A transfer that ends well with fewer bytes than the library lists is no lesson.
+TEST_F(LessonDownload, ALessonShorterThanTheLibrarySaysIsNotFinished)
+{
+    clearDownloads();
+    HVTree* lessons = coursePage();
+    ASSERT_NE(lessons, nullptr);
+    PlayItemWidget* lesson = row(*lessons, "dl/short.bin");
+    ASSERT_NE(lesson, nullptr);
+    QSignalSpy failed(lesson->download(), &HttpDownload::sg_failed);
+    click(lesson);
+    ASSERT_TRUE(failed.wait(20000));
+    EXPECT_EQ(lesson->state(), PlayItemWidget::Failed);
+    EXPECT_EQ(lesson->findChild<QToolButton*>("toolButton_download")->text(), "重新下载");
+    EXPECT_FALSE(QFileInfo::exists(lessonPath("dl/short.bin")));
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_TRUE(m_boxes[0].text.contains("1048576")) << m_boxes[0].text.toStdString();
+    EXPECT_FALSE(DownCtrl::instance()->queued(lesson));
+}
