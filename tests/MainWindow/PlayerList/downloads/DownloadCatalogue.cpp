@@ -11,6 +11,8 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned kIterations = 1000;
@@ -34,6 +36,26 @@ const Lesson kLessons[] = {
     {6016, "缺失", "dl/gone.bin", 1024 * 1024, false},
     {6017, "短缺", "dl/short.bin", 2 * 1024 * 1024, true},
 };
+
+constexpr const char* kSigningKey = "download-test-key-0123456789abcdef";
+
+// Known bytes of the lesson, written a chunk at a time.
+void writeKnown(const QString& path, qint64 size, unsigned seed)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    unsigned state = seed * 2654435761u + 1;
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (qint64 done = 0; done < size; done += chunk.size()) {
+        chunk.resize(int(std::min<qint64>(chunk.size(), size - done)));
+        for (char& byte : chunk) {
+            state = state * 1103515245u + 12345u;
+            byte = char(state >> 24);
+        }
+        file.write(chunk);
+    }
+}
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -87,6 +109,14 @@ Json::Value studentCourse(int course, int playType)
 
 } // namespace
 
+QString signedMediaUrl(const QString& base, const QString& key, qint64 expires)
+{
+    const std::string time = std::to_string(expires);
+    const std::string mac = zr::platform::crypto::hex(
+        zr::platform::crypto::hmacSha256(kSigningKey, "media\n" + key.toStdString() + "\n" + time));
+    return base + "media/" + key + "?expires=" + QString::fromStdString(time) + "&sig=" + QString::fromStdString(mac);
+}
+
 QByteArray knownBytes(qint64 size, unsigned seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -98,7 +128,7 @@ QByteArray knownBytes(qint64 size, unsigned seed)
     return bytes;
 }
 
-DownloadCatalogue::DownloadCatalogue()
+DownloadCatalogue::DownloadCatalogue(qint64 bigSize)
 {
     QTemporaryDir folder(QDir::tempPath() + "/zr-downloads-XXXXXX");
     folder.setAutoRemove(false);
@@ -113,15 +143,15 @@ DownloadCatalogue::DownloadCatalogue()
             zr::fixtures::writeClip(media.toStdString(), zr::fixtures::ClipSpec{});
         } else if (lesson.served) {
             // The short lesson's file holds half of the size that the library lists.
-            const qint64 served = lesson.id == 6017 ? lesson.size / 2 : lesson.size;
-            write(media, knownBytes(served, unsigned(lesson.id)));
+            const qint64 listed = lesson.id == 6011 ? bigSize : lesson.size;
+            writeKnown(media, lesson.id == 6017 ? listed / 2 : listed, unsigned(lesson.id));
         }
-        const qint64 size = lesson.size == 0 ? QFileInfo(media).size() : lesson.size;
+        const qint64 size = lesson.size == 0 ? QFileInfo(media).size() : lesson.id == 6011 ? bigSize : lesson.size;
         course["files"].append(file(lesson.id, lesson.name, lesson.key, size, "course-dl", ++order));
     }
     Json::Value online = node("course-online", 8, kOnlineCourse, "在线课程", "cat-dl");
     online["files"].append(file(6021, "在线一课", "dl/online.bin", 4096, "course-online", 1));
-    write(m_folder + "/media/dl/online.bin", knownBytes(4096, 6021));
+    writeKnown(m_folder + "/media/dl/online.bin", 4096, 6021);
 
     Json::Value category = node("cat-dl", 6, 0, "分类", "");
     category["children"].append(course);
@@ -143,7 +173,7 @@ DownloadCatalogue::DownloadCatalogue()
     account["files_tree"]["children"].append(category);
 
     Json::Value document;
-    document["signing_key"] = zr::platform::crypto::hex("download-test-key-0123456789abcdef");
+    document["signing_key"] = zr::platform::crypto::hex(kSigningKey);
     document["token_lifetime_seconds"] = 3600;
     document["url_lifetime_seconds"] = 600;
     document["release"]["app"] = "TestPlayer";

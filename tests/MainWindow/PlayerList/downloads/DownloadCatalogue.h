@@ -19,7 +19,8 @@ public:
     static constexpr int kOnlineCourse = 602;
     static constexpr qint64 kBigSize = 128 * 1024 * 1024;
 
-    DownloadCatalogue();
+    // `bigSize`: the size of the big lesson, dl/big.bin.
+    explicit DownloadCatalogue(qint64 bigSize = kBigSize);
     ~DownloadCatalogue();
     DownloadCatalogue(const DownloadCatalogue&) = delete;
     DownloadCatalogue& operator=(const DownloadCatalogue&) = delete;
@@ -34,3 +35,7 @@ private:
 
 // Known bytes of a given length, the same for the same seed.
 QByteArray knownBytes(qint64 size, unsigned seed);
+
+// The catalogue's HMAC key for media, and a media URL of `base` signed with it until `expires`
+// (seconds since the epoch).
+QString signedMediaUrl(const QString& base, const QString& key, qint64 expires);

@@ -1,7 +1,6 @@
 // Lessons of a course watched from downloaded files, against the loopback test platform: the
 // download through its signed URL with pause and continue, play from disk through the course
 // page and the real play chain, and a signature that has expired.
-#include "Crypto.h"
 #include "CourseData.h"
 #include "CourseDetailForm.h"
 #include "CourseListForm.h"
@@ -138,11 +137,8 @@ TEST_F(LessonDownload, AnExpiredSignatureFailsAndKeepsWhatIsOnDisk)
     wholeFile.write(s_catalogue->bytes("dl/b.bin"));
     wholeFile.close();
 
-    const std::string expires = std::to_string(QDateTime::currentSecsSinceEpoch() - 60);
-    const std::string mac = zr::platform::crypto::hex(
-        zr::platform::crypto::hmacSha256("download-test-key-0123456789abcdef", "media\ndl/a.bin\n" + expires));
-    const QString url = s_platform->address() + "media/dl/a.bin?expires=" + QString::fromStdString(expires)
-                        + "&sig=" + QString::fromStdString(mac);
+    const QString url = signedMediaUrl(s_platform->address(), "dl/a.bin", QDateTime::currentSecsSinceEpoch() - 60);
+    const QString mac = url.section("sig=", 1);
     for (const QString& file : {target, whole}) {
         m_boxes.clear();
         HttpDownload download(url, file, downloadDir());
@@ -152,7 +148,7 @@ TEST_F(LessonDownload, AnExpiredSignatureFailsAndKeepsWhatIsOnDisk)
         ASSERT_EQ(m_boxes.size(), 1);
         EXPECT_EQ(m_boxes[0].title, "错误");
         EXPECT_TRUE(m_boxes[0].text.contains("403")) << m_boxes[0].text.toStdString();
-        EXPECT_FALSE(m_boxes[0].text.contains(QString::fromStdString(mac))) << m_boxes[0].text.toStdString();
+        EXPECT_FALSE(m_boxes[0].text.contains(mac)) << m_boxes[0].text.toStdString();
     }
     EXPECT_EQ(readFile(target + ".part"), part);
     EXPECT_FALSE(QFileInfo::exists(target));
