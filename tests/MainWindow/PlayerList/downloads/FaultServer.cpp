@@ -17,6 +17,7 @@ struct FaultServer::Impl
     size_t cutAfter = 0;
     size_t pace = 0;
     std::vector<std::string> ranges;
+    std::vector<std::string> queries;
 };
 
 namespace {
@@ -44,6 +45,10 @@ FaultServer::FaultServer(std::string body)
         {
             const std::lock_guard lock(m_impl->mutex);
             m_impl->ranges.push_back(range);
+            std::string query;
+            for (const auto& [name, value] : request.params)
+                query += (query.empty() ? "" : "&") + name + "=" + value;
+            m_impl->queries.push_back(query);
             mode = m_impl->mode;
             cutAfter = m_impl->cutAfter;
             pace = m_impl->pace;
@@ -106,4 +111,10 @@ std::vector<std::string> FaultServer::ranges() const
 {
     const std::lock_guard lock(m_impl->mutex);
     return m_impl->ranges;
+}
+
+std::vector<std::string> FaultServer::queries() const
+{
+    const std::lock_guard lock(m_impl->mutex);
+    return m_impl->queries;
 }

@@ -29,6 +29,8 @@ public:
     void setPace(size_t bytesPerMs);
     // The Range header of each request so far, "" for none.
     std::vector<std::string> ranges() const;
+    // The query of each request so far.
+    std::vector<std::string> queries() const;
 
 private:
     struct Impl;

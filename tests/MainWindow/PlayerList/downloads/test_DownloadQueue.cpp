@@ -1,13 +1,17 @@
-// Three lessons started with two download slots, against a platform whose media answer two
-// seconds late: the third waits and starts once one of the first two finishes, fails or is
-// paused.
+// Lessons started against a platform whose media answer two seconds late and whose signed URLs
+// one second late: three rows with two download slots, where the third waits and starts once
+// one of the first two finishes, fails or is paused; and the wait for a signed URL.
 #include "DownCtrl.h"
 #include "DownloadPlatformTest.h"
 #include "GData.h"
 #include "HVTree.h"
+#include "HttpDownload.h"
+#include "PartTransfer.h"
 #include "PlayItemWidget.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -68,4 +72,39 @@ TEST_F(DownloadQueue, TheThirdRowWaitsAndStartsWhenASlotFrees)
         EXPECT_EQ(boxTexts().size(), c.firstEnds == PlayItemWidget::Failed ? 1 : 0) << c.what;
         ASSERT_TRUE(allEnded()) << c.what;
     }
+}
+
+// The start waits for its signed URL in a local event loop; a pause or a second start in that
+// wait leaves one download, or none.
+TEST_F(DownloadQueue, APauseOrASecondStartDuringTheSignedUrlWaitLeavesOneState)
+{
+    clearDownloads();
+    HVTree lessons;
+    lessons.set_course(course());
+    PlayItemWidget* paused = row(lessons, "dl/a.bin");
+    QTimer::singleShot(300, paused, [paused] {
+        paused->slot_timer();
+        paused->on_toolButton_download_clicked();
+    });
+    paused->on_toolButton_download_clicked();
+    EXPECT_EQ(paused->state(), PlayItemWidget::Paused);
+    EXPECT_FALSE(PartTransfer::running(lessonPath("dl/a.bin")));
+    EXPECT_FALSE(paused->queued());
+
+    PlayItemWidget* twice = row(lessons, "dl/b.bin");
+    QSignalSpy finished(twice->download(), &HttpDownload::sg_finished);
+    QTimer::singleShot(300, twice, [twice] { EXPECT_TRUE(twice->download()->start()); });
+    twice->on_toolButton_download_clicked();
+    EXPECT_EQ(twice->state(), PlayItemWidget::Downloading);
+    ASSERT_TRUE(finished.wait(30000)) << boxTexts().join('|').toStdString();
+    ASSERT_TRUE(allEnded());
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(twice->state(), PlayItemWidget::Downloaded);
+    const int first = DownCtrl::instance()->acquire();
+    const int second = DownCtrl::instance()->acquire();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    DownCtrl::instance()->release(first);
+    DownCtrl::instance()->release(second);
+    EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
 }

@@ -305,6 +305,8 @@ TEST_F(LessonRows, HostileNamesTouchNothingOutsideTheirRoot)
         {"line\nbreak.bin", false}, {"", false},
     };
     UrlRecorder opened({"file"});
+    // The account's folder exists, so that a path through it and ".." reaches the files above.
+    QDir().mkpath(QString("%1/%2").arg(downloadDir()).arg(kAccount));
     QDir().mkpath(LibraryPath::picture_folder());
     const QSet<QString> before = everything();
     for (const auto& [key, escapes] : keys) {

@@ -1,8 +1,11 @@
 // Downloads against a loopback server that answers as good and bad servers do: resumes, ranges
 // that are ignored or unsatisfiable, cut connections, a full disk and a killed process.
+#include "DownLoadImg.h"
 #include "DownloadCatalogue.h"
 #include "FaultServer.h"
 #include "HttpDownload.h"
+#include "ItemData.h"
+#include "LibraryPath.h"
 #include "LibraryTest.h"
 #include "AppExit.h"
 #include "MessageBox.h"
@@ -313,4 +316,22 @@ TEST_F(Transfers, LeavingTheProgramEndsTheDownloadThreadsFirst)
     const QByteArray part = readFile(m_target + ".part");
     EXPECT_GT(part.size(), 0);
     EXPECT_EQ(part, QByteArray::fromStdString(server.body()).left(part.size()));
+}
+
+TEST_F(Transfers, APictureDownloadsIntoTheCacheFolder)
+{
+    FaultServer server(knownBytes(3000, 7).toStdString());
+    tree::ItemData picture;
+    picture.download_url = QString::fromStdString(server.url());
+    picture.src_md5 = "0123456789abcdef0123456789abcdef";
+    picture.upload_key = "c1/cover.png";
+    picture.path = LibraryPath::picture(LibraryPath::picture_folder(), picture.src_md5, picture.upload_key);
+    ASSERT_FALSE(picture.path.isEmpty());
+    DownLoadImg download(0);
+    QSignalSpy finished(&download, &DownLoadImg::sg_item_finished);
+    download.start(&picture);
+    ASSERT_TRUE(finished.wait(20000)) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(finished[0][0].value<quintptr>(), reinterpret_cast<quintptr>(&picture));
+    EXPECT_EQ(readFile(picture.path), QByteArray::fromStdString(server.body()));
+    EXPECT_EQ(server.queries().back(), "v=" + picture.src_md5.toStdString());
 }
