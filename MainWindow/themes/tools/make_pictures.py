@@ -442,6 +442,16 @@ glyph("course", "bind", 16, 16, link_shape(), HOVER_LIGHT)
 glyph("course", "search", 16, 16, search_shape(), HOVER_LIGHT)
 
 
+def draw_default_cover(c):
+    c.gradient("#eef3f9", "#d5dde8")
+    c.fill(circle(48, 27, 15), WHITE, 0.9)
+    c.fill(play_tri(49.5, 27, 8), "#9aa6b5")
+
+
+# The cover of a course without a picture; named as the course page asks for it.
+PICTURES["course/default_image.png"] = (96, 54, draw_default_cover)
+
+
 # Account page.
 def draw_user_empty(c):
     c.fill(circle(60, 52, 42), "#eef3f9")
