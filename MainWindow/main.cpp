@@ -6,10 +6,12 @@
 #include "SkinWidget.h"
 #include "Startup.h"
 #include "Tools.h"
+#include "ZrNet.h"
 #include "jx_log.h"
 
 int main(int argc, char** argv)
 {
+    ZR_Client::ZrNet::globalInit();
     SingleApplication app(argc, argv);
     load_language(&app);
     jx_log_acquire()->mask = 0;

@@ -72,6 +72,10 @@ void DownData::read_course(const Json::Value& files)
     Course course;
     QString code;
     for (const Json::Value& object : files) {
+        if (!object.isObject()) {
+            log4("file entry is not an object, ignored");
+            continue;
+        }
         File file;
         file.m_id = JsonFields::text(object, "m_id", "unkonw_busiid");
         file.code = JsonFields::text(object, "code");

@@ -39,6 +39,8 @@ public:
     static qint64 free_disk_space(const QString& folder);
     QString signed_url();
     QString effective_url() const { return m_effectiveUrl; }
+    // Whether the target lies inside the download's root; nothing else is ever touched.
+    bool allowed() const;
 
     // Tells every download of the program to stop and waits for their threads, at most
     // `limitMs`, so that part files are written out and closed.
@@ -49,9 +51,6 @@ signals:
     void sg_finished();
     // KiB done and KiB expected over the whole file.
     void sg_progress(int done, int total);
-
-    // Whether the target lies inside the download's root; nothing else is ever touched.
-    bool allowed() const;
 
 private:
     bool launch();

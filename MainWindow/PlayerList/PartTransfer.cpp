@@ -132,7 +132,16 @@ PartTransfer::Outcome PartTransfer::transfer(QString& error)
         error = tr("无法写入下载文件：%1").arg(systemError(errno));
         return Outcome::Failed;
     }
-    const bool done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, m_offset);
+    bool done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, m_offset);
+    if (!done && whole_file_instead_of_rest()) {
+        if (::ftruncate(m_part, 0) != 0) {
+            error = tr("无法写入下载文件：%1").arg(systemError(errno));
+            return Outcome::Failed;
+        }
+        m_offset = 0;
+        m_announced = 0;
+        done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, 0);
+    }
     if (done)
         return complete(error);
     if (m_stop)
@@ -189,8 +198,15 @@ bool PartTransfer::open_part()
     return true;
 }
 
-// A resume counts only when the server sends the rest from the offset; a whole file instead
-// starts the part file again.
+// The transfer client refuses a resume that a server answers with the whole file, before its
+// first byte, with libcurl's text for it; the part file then starts again from 0.
+bool PartTransfer::whole_file_instead_of_rest() const
+{
+    return !m_stop && m_offset > 0 && !m_headAccepted
+           && ZR_Client::ZrNet::lastError().find("Requested range was not delivered by the server") != std::string::npos;
+}
+
+// A resume counts only when the server sends the rest from the offset.
 bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
 {
     m_status = head.status;
@@ -199,13 +215,7 @@ bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
         return true;
     if (head.status == 206 && head.rangeFirst == m_offset) {
         m_announced = head.completeLength > 0 ? head.completeLength : 0;
-    } else if (head.status == 200) {
-        if (m_offset > 0 && ::ftruncate(m_part, 0) != 0) {
-            m_failure = tr("无法写入下载文件：%1").arg(systemError(errno));
-            return false;
-        }
-        m_offset = 0;
-    } else {
+    } else if (head.status != 200 || m_offset > 0) {
         m_failure = tr("服务器的应答无法接续已下载的部分（HTTP %1）").arg(head.status);
         return false;
     }

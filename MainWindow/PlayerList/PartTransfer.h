@@ -57,6 +57,7 @@ private:
     Outcome transfer(QString& error);
     Outcome complete(QString& error);
     bool open_part();
+    bool whole_file_instead_of_rest() const;
     bool accept_head(const ZR_Client::ResponseHead& head);
     size_t write(const char* data, size_t bytes);
     int progress(double expected, double received);

@@ -43,7 +43,13 @@ PlayItemWidget::PlayItemWidget(CourseData* course, tree::ItemData* item, QWidget
     , m_item(item)
 {
     ui->setupUi(this);
-    if (QFileInfo::exists(item->path)) {
+    if (is_downloadable()) {
+        m_download = std::make_unique<HttpDownload>(course, item, item->path);
+        connect(m_download.get(), &HttpDownload::sg_finished, this, &PlayItemWidget::slot_finished);
+        connect(m_download.get(), &HttpDownload::sg_failed, this, &PlayItemWidget::slot_failed);
+        connect(m_download.get(), &HttpDownload::sg_progress, this, &PlayItemWidget::slot_progress);
+    }
+    if (has_lesson_file()) {
         m_state = Downloaded;
         ui->label_progress->hide();
     } else if (item->play_type == 1) {
@@ -53,12 +59,6 @@ PlayItemWidget::PlayItemWidget(CourseData* course, tree::ItemData* item, QWidget
     ui->label_name->setEnabled(true);
     if (!is_file())
         item->order_num += 10000;
-    if (is_downloadable()) {
-        m_download = std::make_unique<HttpDownload>(course, item, item->path);
-        connect(m_download.get(), &HttpDownload::sg_finished, this, &PlayItemWidget::slot_finished);
-        connect(m_download.get(), &HttpDownload::sg_failed, this, &PlayItemWidget::slot_failed);
-        connect(m_download.get(), &HttpDownload::sg_progress, this, &PlayItemWidget::slot_progress);
-    }
     QString name = item->name;
     if (is_file() && name.endsWith(".mp4", Qt::CaseInsensitive))
         name.truncate(name.lastIndexOf('.'));
@@ -97,6 +97,12 @@ bool PlayItemWidget::is_file() const
 bool PlayItemWidget::is_downloadable() const
 {
     return is_file() && m_item->play_type == 1 && !m_item->path.isEmpty();
+}
+
+// Only a file inside the download folder counts, and only it is ever played or deleted.
+bool PlayItemWidget::has_lesson_file() const
+{
+    return m_download && m_download->allowed() && QFileInfo(m_item->path).isFile();
 }
 
 void PlayItemWidget::show_part_progress()
@@ -191,7 +197,7 @@ void PlayItemWidget::on_toolButton_download_clicked()
 {
     if (m_state == Downloaded) {
         release_slot();
-        if (QFileInfo::exists(m_item->path)) {
+        if (has_lesson_file()) {
             emit sg_play(m_item->path, reinterpret_cast<quintptr>(m_item));
         } else {
             m_state = NotDownloaded;
@@ -270,7 +276,7 @@ void PlayItemWidget::slot_del()
 {
     const int answer = zr::MessageBox::information(this, tr("提示"), tr("是否确认删除当前已下载视频？"),
                                                    {tr("删除"), tr("取消")});
-    if (answer != 0 || !m_download || !m_download->allowed())
+    if (answer != 0 || !has_lesson_file())
         return;
     if (!QFile::remove(m_item->path))
         return;
@@ -315,7 +321,7 @@ void PlayItemWidget::paintEvent(QPaintEvent* event)
 
 void PlayItemWidget::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!is_file() || m_item->play_type != 1 || !QFileInfo::exists(m_item->path))
+    if (!is_file() || m_item->play_type != 1 || !has_lesson_file())
         return;
     QMenu menu(this);
     menu.addAction(m_openAction);

@@ -65,6 +65,7 @@ protected:
 private:
     bool is_file() const;
     bool is_downloadable() const;
+    bool has_lesson_file() const;
     void show_part_progress();
     void begin_download();
     void leave_queue();

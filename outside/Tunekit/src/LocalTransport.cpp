@@ -1,7 +1,7 @@
 #include "LocalTransport.h"
 
 #include "CatalogueService.h"
-#include "Url.h"
+#include "PlatformServer.h"
 
 #include <filesystem>
 
@@ -21,19 +21,24 @@ std::string programFolder()
 
 LocalTransport::LocalTransport(const std::string& location)
 {
+    using zr::platform::PlatformServer;
     const auto catalogue = zr::platform::Catalogue::load(documentPath(location), m_error);
-    if (catalogue)
-        m_service = std::make_unique<zr::platform::CatalogueService>(
-            catalogue, zr::platform::fileUrl(catalogue->folder()) + "/");
+    if (!catalogue)
+        return;
+    auto files = std::make_unique<PlatformServer>(catalogue, zr::platform::systemClock, PlatformServer::Routes::FilesOnly);
+    if (files->start() == 0)
+        m_error = "无法在本机启动课程文件服务，请稍后重试。";
+    else
+        m_files = std::move(files);
 }
 
 LocalTransport::~LocalTransport() = default;
 
 Exchange LocalTransport::send(const std::string& operation, const std::string& body, const std::string& token)
 {
-    if (!m_service)
+    if (!m_files)
         return {false, m_error};
-    return {true, m_service->handle(operation, body, token)};
+    return {true, m_files->service().handle(operation, body, token)};
 }
 
 std::string LocalTransport::documentPath(const std::string& location)

@@ -5,13 +5,16 @@
 #include <memory>
 
 namespace zr::platform {
-class CatalogueService;
+class PlatformServer;
 }
 
 namespace tunekit {
 
 /// The operations answered in-process from a catalogue document, with the same service that
-/// stands behind the test platform. Lessons are file: URLs of the media beside the document.
+/// stands behind the test platform. The catalogue's lessons and pictures are served over HTTP
+/// on 127.0.0.1 by the test platform's own file routes, with their signatures, expiry and
+/// ranges, so that a local lesson takes the road of a platform's lesson. The server runs from
+/// the first request to the transport's end.
 class LocalTransport final : public Transport {
 public:
     /// `location`: a path (relative to the program folder), a file: URL, or empty for the
@@ -23,7 +26,7 @@ public:
     static std::string documentPath(const std::string& location);
 
 private:
-    std::unique_ptr<zr::platform::CatalogueService> m_service;
+    std::unique_ptr<zr::platform::PlatformServer> m_files;
     std::string m_error;
 };
 

@@ -5,19 +5,28 @@
 #include "INet.h"
 #include "JsonUtil.h"
 #include "PlatformServer.h"
+#include "Crypto.h"
 #include "ScriptedPlatform.h"
+#include "Signer.h"
 #include "TestCatalogue.h"
-#include "Url.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <mbedtls/md.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -151,23 +160,20 @@ TEST_F(TunekitTest, ModuleIsTheNetworkInterfaceNamedTunekit)
     EXPECT_EQ(factory()(nullptr), nullptr);
 }
 
-// Tokens and the address of the media differ by nature; everything else is the same.
-std::string comparable(const std::string& reply, const std::string& base)
+// Tokens and the port of the files' server differ by nature; everything else is the same.
+std::string comparable(const std::string& reply)
 {
     Json::Value value = parsed(reply);
     if (value.isMember("token"))
         value["token"] = "TOKEN";
-    std::string text = json::write(value);
-    for (std::size_t at = text.find(base); at != std::string::npos; at = text.find(base, at))
-        text.replace(at, base.size(), "BASE/");
-    return text;
+    static const std::regex base(R"(http://127\.0\.0\.1:\d+/)");
+    return std::regex_replace(json::write(value), base, "BASE/");
 }
 
 TEST_F(TunekitTest, InProcessAndHttpGiveTheSameReplies)
 {
     Module inProcess = local();
     Module overHttp = remote();
-    const std::string localBase = zr::platform::fileUrl(catalogue.folder()) + "/";
     const std::string localToken = tokenOf(*inProcess.net, TestCatalogue::alice);
     const std::string httpToken = tokenOf(*overHttp.net, TestCatalogue::alice);
     Json::Value list;
@@ -208,7 +214,7 @@ TEST_F(TunekitTest, InProcessAndHttpGiveTheSameReplies)
         const bool httpOk = call(*overHttp.net, httpOut, httpToken);
         EXPECT_EQ(localOk, httpOk) << what;
         if (localOk)
-            EXPECT_EQ(comparable(localOut, localBase), comparable(httpOut, server.baseUrl())) << what;
+            EXPECT_EQ(comparable(localOut), comparable(httpOut)) << what;
         else
             EXPECT_EQ(localOut, httpOut) << what;
     }
@@ -243,27 +249,281 @@ TEST_F(TunekitTest, EightConcurrentCallsAllSucceed)
     }
 }
 
-TEST_F(TunekitTest, SignedHttpUrlFetchesTheLessonAndLocalLessonsAreFiles)
-{
-    Module overHttp = remote();
-    const std::string token = tokenOf(*overHttp.net, TestCatalogue::bob);
-    std::string out;
-    ASSERT_TRUE(overHttp.net->GetSignedUrl(signRequest(TestCatalogue::bob, lessonUrl(*overHttp.net, TestCatalogue::bob, token)),
-                                           out, token));
-    const std::string signedUrl = parsed(out)["signed_url"].asString();
-    const std::string prefix = server.baseUrl() + "media/";
-    ASSERT_EQ(signedUrl.compare(0, prefix.size(), prefix), 0) << signedUrl;
-    EXPECT_NE(signedUrl.find("sig="), std::string::npos);
+/// What a GET of one URL on 127.0.0.1 brought back; status 0 when nothing answered.
+struct Fetched {
+    int status = 0;
+    std::string body;
+    std::string contentRange;
+};
 
-    Module inProcess = local();
-    const std::string localToken = tokenOf(*inProcess.net, TestCatalogue::bob);
-    const std::string fileUrl = lessonUrl(*inProcess.net, TestCatalogue::bob, localToken);
-    ASSERT_EQ(fileUrl.rfind("file:///", 0), 0u) << fileUrl;
-    std::ifstream file(fileUrl.substr(7), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, TestCatalogue::lessonBytes(TestCatalogue::bob));
-    ASSERT_TRUE(inProcess.net->GetSignedUrl(signRequest(TestCatalogue::bob, fileUrl), out, localToken));
-    EXPECT_EQ(parsed(out)["signed_url"].asString(), fileUrl);
+Fetched fetch(const std::string& url, const std::string& range = {}, const char* host = "127.0.0.1")
+{
+    static const std::regex parts(R"(http://127\.0\.0\.1:(\d+)(/.*))");
+    std::smatch match;
+    if (!std::regex_match(url, match, parts))
+        return {};
+    httplib::Client client(host, std::stoi(match[1]));
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    httplib::Headers headers;
+    if (!range.empty())
+        headers.emplace("Range", range);
+    const auto result = client.Get(match[2].str().c_str(), headers);
+    if (!result)
+        return {};
+    return {result->status, result->body, result->get_header_value("Content-Range")};
+}
+
+std::string signedDownloadUrl(share::INet& net, const TestAccount& account, const std::string& url,
+                              const std::string& token)
+{
+    std::string out;
+    EXPECT_TRUE(net.GetSignedDownloadUrl(signRequest(account, url), out, token)) << out;
+    return parsed(out)["signed_url"].asString();
+}
+
+std::size_t threadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+/// Everything the process writes to its standard output and error while it lives.
+class CapturedOutput {
+public:
+    CapturedOutput()
+        : m_file(std::tmpfile())
+        , m_out(dup(1))
+        , m_err(dup(2))
+    {
+        std::fflush(nullptr);
+        dup2(fileno(m_file), 1);
+        dup2(fileno(m_file), 2);
+    }
+    ~CapturedOutput()
+    {
+        restore();
+        std::fclose(m_file);
+    }
+    std::string text()
+    {
+        restore();
+        std::string all;
+        std::rewind(m_file);
+        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file))
+            all += static_cast<char>(c);
+        return all;
+    }
+
+private:
+    void restore()
+    {
+        std::fflush(nullptr);
+        if (m_out >= 0) {
+            dup2(m_out, 1);
+            dup2(m_err, 2);
+            close(m_out);
+            close(m_err);
+            m_out = m_err = -1;
+        }
+    }
+    std::FILE* m_file;
+    int m_out;
+    int m_err;
+};
+
+class LocalFilesTest : public TunekitTest {
+protected:
+    /// A signature of `name` with the catalogue's key that ran out an hour ago.
+    std::string expiredQuery(const std::string& name) const
+    {
+        const auto document = catalogue.load();
+        const zr::platform::Signer signer(document->signingKey(), [] { return zr::platform::systemClock() - 3600; },
+                                          document->tokenLifetime(), document->urlLifetime());
+        return signer.mediaQuery(name);
+    }
+    std::string validQuery(const std::string& name) const
+    {
+        const auto document = catalogue.load();
+        return zr::platform::Signer(document->signingKey(), zr::platform::systemClock, document->tokenLifetime(),
+                                    document->urlLifetime())
+            .mediaQuery(name);
+    }
+};
+
+// A local catalogue's lessons take the road of a platform's lessons: addresses on a loopback
+// server of the module's own, signed download URLs that resume with a range, and the refusals
+// of the test platform.
+TEST_F(LocalFilesTest, LessonsAreServedAsThePlatformServesThem)
+{
+    const TestAccount& alice = TestCatalogue::alice;
+    const std::string lesson = TestCatalogue::lessonBytes(alice);
+    const std::size_t half = lesson.size() / 2;
+    for (const bool inProcess : {true, false}) {
+        SCOPED_TRACE(inProcess ? "local catalogue" : "test platform");
+        Module module = inProcess ? local() : remote();
+        const std::string token = tokenOf(*module.net, alice);
+        const std::string url = lessonUrl(*module.net, alice, token);
+        EXPECT_TRUE(std::regex_match(url, std::regex(R"(http://127\.0\.0\.1:\d+/media/c1/lesson1\.mp4)"))) << url;
+        EXPECT_EQ(url.rfind(server.baseUrl(), 0) == 0, !inProcess) << url;
+        const std::string signedUrl = signedDownloadUrl(*module.net, alice, url, token);
+        ASSERT_EQ(signedUrl.rfind(url + "?expires=", 0), 0u);
+
+        const Fetched head = fetch(signedUrl, "bytes=0-" + std::to_string(half - 1));
+        const Fetched rest = fetch(signedUrl, "bytes=" + std::to_string(half) + "-");
+        EXPECT_EQ(head.status, 206);
+        EXPECT_EQ(rest.status, 206);
+        EXPECT_EQ(rest.contentRange, "bytes " + std::to_string(half) + "-" + std::to_string(lesson.size() - 1) + "/"
+                                         + std::to_string(lesson.size()));
+        EXPECT_TRUE(head.body + rest.body == lesson);
+        EXPECT_EQ(fetch(signedUrl, "bytes=" + std::to_string(lesson.size()) + "-").status, 416);
+
+        std::string tampered = signedUrl;
+        tampered.back() = tampered.back() == '0' ? '1' : '0';
+        const std::pair<const char*, std::string> refused[] = {
+            {"unsigned", url}, {"tampered", tampered}, {"expired", url + "?" + expiredQuery(alice.lessonMedia)}};
+        for (const auto& [what, address] : refused)
+            EXPECT_EQ(fetch(address).status, 403) << what;
+    }
+}
+
+// The module's file server answers on 127.0.0.1 alone, only for files (the operations are
+// answered in-process), and serves nothing outside the catalogue's folders: no ".." and no link
+// that leads out, even with a valid signature.
+TEST_F(LocalFilesTest, FilesServerKeepsToLoopbackAndToItsFolders)
+{
+    const TestAccount& bob = TestCatalogue::bob;
+    const std::string folder = catalogue.folder();
+    std::ofstream(folder + "/secret.txt") << "outside the media";
+    std::filesystem::remove(folder + "/media/" + bob.lessonMedia);
+    std::filesystem::create_symlink(folder + "/secret.txt", folder + "/media/" + bob.lessonMedia);
+    std::filesystem::create_directories(folder + "/media/up");
+
+    Module module = local();
+    const std::string token = tokenOf(*module.net, bob);
+    const std::string url = lessonUrl(*module.net, bob, token);
+    const std::string base = url.substr(0, url.find("/media/") + 1);
+    const std::string escape = "up/../../secret.txt";
+    const std::pair<const char*, std::string> outside[] = {
+        {"signed link out", signedDownloadUrl(*module.net, bob, url, token)},
+        {"signed dot-dot", base + "media/up/%2e%2e/%2e%2e/secret.txt?" + validQuery(escape)},
+        {"picture dot-dot", base + "pictures/..%2Fsecret.txt"},
+    };
+    for (const auto& [what, address] : outside) {
+        const Fetched answer = fetch(address);
+        EXPECT_EQ(answer.status, 404) << what;
+        EXPECT_EQ(answer.body.find("outside the media"), std::string::npos) << what;
+    }
+
+    const std::string cover = base + "pictures/" + TestCatalogue::kCover;
+    EXPECT_EQ(fetch(cover).status, 200);
+    EXPECT_EQ(fetch(cover, {}, "127.0.0.2").status, 0) << "answered on another address than 127.0.0.1";
+    httplib::Client operations("127.0.0.1", std::stoi(base.substr(base.rfind(':') + 1)));
+    const auto login = operations.Post("/api/StudentLogin", loginRequest(bob), "application/json");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 404);
+}
+
+// Started by the first request, the server ends with the module, also while connections wait
+// on it, and leaves no thread behind.
+TEST_F(LocalFilesTest, FilesServerStartsOnFirstNeedAndStopsWithTheModule)
+{
+    const std::size_t threadsBefore = threadCount();
+    auto module = std::make_unique<Module>(catalogue.path());
+    EXPECT_EQ(threadCount(), threadsBefore);
+    const std::string token = tokenOf(*module->net, TestCatalogue::alice);
+    const std::string url = lessonUrl(*module->net, TestCatalogue::alice, token);
+    const std::string cover = url.substr(0, url.find("/media/")) + "/pictures/" + TestCatalogue::kCover;
+    ASSERT_EQ(fetch(cover).status, 200);
+    EXPECT_GT(threadCount(), threadsBefore);
+
+    // A connection kept open after its answer holds one of the server's threads.
+    httplib::Client kept("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
+    kept.set_keep_alive(true);
+    const auto first = kept.Get(cover.substr(cover.find("/pictures/")).c_str());
+    ASSERT_TRUE(first && first->status == 200);
+    auto ended = std::async(std::launch::async, [&module] { module.reset(); });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ended.get();
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(fetch(cover).status, 0);
+}
+
+// Signed URLs are credentials: serving and refusing them writes none to the output.
+TEST_F(LocalFilesTest, NoSignedUrlReachesTheOutput)
+{
+    CapturedOutput output;
+    std::string signedUrl;
+    {
+        Module module = local();
+        const std::string token = tokenOf(*module.net, TestCatalogue::alice);
+        const std::string url = lessonUrl(*module.net, TestCatalogue::alice, token);
+        signedUrl = signedDownloadUrl(*module.net, TestCatalogue::alice, url, token);
+        EXPECT_EQ(fetch(signedUrl, "bytes=10-").status, 206);
+        EXPECT_EQ(fetch(url + "?" + expiredQuery(TestCatalogue::alice.lessonMedia)).status, 403);
+    }
+    const std::string sig = signedUrl.substr(signedUrl.find("sig=") + 4);
+    ASSERT_EQ(sig.size(), 64u);
+    const std::string written = output.text();
+    EXPECT_EQ(written.find(sig), std::string::npos) << written;
+    EXPECT_EQ(written.find("sig="), std::string::npos) << written;
+}
+
+std::string md5Hex(const std::string& bytes)
+{
+    unsigned char digest[16] = {};
+    mbedtls_md(mbedtls_md_info_from_type(MBEDTLS_MD_MD5), reinterpret_cast<const unsigned char*>(bytes.data()),
+               bytes.size(), digest);
+    return zr::platform::crypto::hex(std::string(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+void forEachFile(const Json::Value& node, const std::function<void(const Json::Value&)>& visit)
+{
+    for (const Json::Value& file : node["files"])
+        visit(file);
+    for (const Json::Value& child : node["children"])
+        forEachFile(child, visit);
+}
+
+// Every lesson, attachment and picture of the demo comes from the module's loopback server:
+// lessons and attachments through signed URLs for playing and for downloading, pictures
+// openly; each arrives whole, as the library lists it.
+TEST(TunekitDemo, EveryFileOfTheDemoIsServedOnLoopback)
+{
+    ASSERT_NE(factory(), nullptr) << dlerror();
+    Module module(ZR_DEMO_CATALOGUE);
+    const std::regex address(R"((http://127\.0\.0\.1:\d+/)(media|pictures)/[A-Za-z0-9/._-]+)");
+    std::set<std::string> bases;
+    int lessons = 0;
+    int pictures = 0;
+    for (const TestAccount& account : {TestAccount{"demo01", "MqDemo#01", 1, 101, "", ""},
+                                       TestAccount{"demo02", "MqDemo#02", 2, 102, "", ""}}) {
+        const std::string token = tokenOf(*module.net, account);
+        std::string out;
+        ASSERT_TRUE(module.net->GetStudentList("{}", out, token)) << out;
+        forEachFile(parsed(out)["files_tree"], [&](const Json::Value& file) {
+            const std::string url = file["download_url"].asString();
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(url, match, address)) << url;
+            bases.insert(match[1]);
+            std::string fetched;
+            if (match[2] == "pictures") {
+                fetched = fetch(url).body;
+                ++pictures;
+            } else {
+                std::string signedOut;
+                ASSERT_TRUE(module.net->GetSignedUrl(signRequest(account, url), signedOut, token)) << signedOut;
+                EXPECT_EQ(parsed(signedOut)["signed_url"].asString().rfind(url + "?expires=", 0), 0u);
+                fetched = fetch(signedDownloadUrl(*module.net, account, url, token)).body;
+                ++lessons;
+            }
+            EXPECT_EQ(fetched.size(), file["size"].asUInt64()) << url;
+            EXPECT_EQ(md5Hex(fetched), file["src_md5"].asString()) << url;
+        });
+    }
+    EXPECT_EQ(bases.size(), 1u);
+    EXPECT_GT(lessons, 0);
+    EXPECT_GT(pictures, 0);
 }
 
 TEST_F(TunekitTest, CatalogueLocations)

@@ -1,5 +1,5 @@
-// Builds the demo catalogue from its description: generates the lessons and course pictures
-// into FOLDER/media and FOLDER/pictures, then writes FOLDER/demo-catalogue.json with their
+// Builds the demo catalogue from its description: generates the lessons, attachments and course
+// pictures into FOLDER/media and FOLDER/pictures, then writes FOLDER/demo-catalogue.json with their
 // sizes and MD5s, a fresh signing key and each account's library.
 //   usage: zr_make_demo_catalogue DESCRIPTION.json FOLDER
 #include "Crypto.h"
@@ -95,6 +95,14 @@ void makePicture(const Json::Value& file, const std::string& path)
         throw Failure(path + ": " + error);
 }
 
+// An attachment: a short UTF-8 text document.
+void makeText(const std::string& text, const std::string& path)
+{
+    std::ofstream file(path, std::ios::binary);
+    if (!(file << text) || !file.flush())
+        throw Failure("cannot write " + path);
+}
+
 // Writes the file's media and fills in what the platform lists about it.
 void completeFile(Json::Value& file, const std::string& folder)
 {
@@ -104,11 +112,14 @@ void completeFile(Json::Value& file, const std::string& folder)
     fs::create_directories(fs::path(path).parent_path());
     if (isPicture) {
         makePicture(file, path);
+    } else if (file.isMember("text")) {
+        makeText(file["text"].asString(), path);
     } else {
         makeClip(file["clip"], path);
         file["duration"] = file["clip"]["seconds"].asInt();
     }
     file.removeMember("picture");
+    file.removeMember("text");
     file.removeMember("clip");
     file["size"] = static_cast<Json::Int64>(fs::file_size(path));
     file["src_md5"] = md5OfFile(path);

@@ -37,6 +37,8 @@ const char* contentType(const std::string& name)
         return "image/png";
     if (extension == ".jpg" || extension == ".jpeg")
         return "image/jpeg";
+    if (extension == ".txt")
+        return "text/plain; charset=utf-8";
     return "application/octet-stream";
 }
 
@@ -284,7 +286,7 @@ struct PlatformServer::Impl {
     }
 };
 
-PlatformServer::PlatformServer(std::shared_ptr<const Catalogue> catalogue, Clock clock)
+PlatformServer::PlatformServer(std::shared_ptr<const Catalogue> catalogue, Clock clock, Routes routes)
     : m_impl(std::make_unique<Impl>())
 {
     m_impl->catalogue = std::move(catalogue);
@@ -295,9 +297,11 @@ PlatformServer::PlatformServer(std::shared_ptr<const Catalogue> catalogue, Clock
     server.set_read_timeout(2);
     server.set_write_timeout(5);
     server.set_payload_max_length(1 << 20);
-    server.Post(R"(/api/([A-Za-z_]+))", [impl](const auto& rq, auto& rs) { impl->operation(rq, rs); });
     server.Get(R"(/media/(.+))", [impl](const auto& rq, auto& rs) { impl->media(rq, rs); });
     server.Get(R"(/pictures/(.+))", [impl](const auto& rq, auto& rs) { impl->picture(rq, rs); });
+    if (routes == Routes::FilesOnly)
+        return;
+    server.Post(R"(/api/([A-Za-z_]+))", [impl](const auto& rq, auto& rs) { impl->operation(rq, rs); });
     server.Get("/version", [impl](const auto& rq, auto& rs) { impl->version(rq, rs); });
 }
 
@@ -349,6 +353,11 @@ void PlatformServer::stop()
 std::string PlatformServer::baseUrl() const
 {
     return "http://127.0.0.1:" + std::to_string(m_impl->port) + "/";
+}
+
+const CatalogueService& PlatformServer::service() const
+{
+    return *m_impl->service;
 }
 
 void PlatformServer::setFault(const std::string& route, const RouteFault& fault)

@@ -1,6 +1,6 @@
 // The demo catalogue as built into the program folder: its accounts log in with the documented
-// passwords, and every file it lists is there, with the listed size and MD5 and a name that the
-// program accepts.
+// passwords, every file it lists is there, with the listed size and MD5 and a name that the
+// program accepts, and its courses show what the player can do with a course.
 #include "CatalogueService.h"
 #include "Crypto.h"
 #include "JsonUtil.h"
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 
 namespace zr::platform {
 namespace {
@@ -43,6 +44,19 @@ void forEachFile(const Json::Value& node, const std::function<void(const Json::V
     for (const Json::Value& child : node["children"])
         forEachFile(child, visit);
 }
+
+const Json::Value* courseNode(const Json::Value& node, const Json::Value& courseId)
+{
+    if (node["myself"]["category"].asInt() == 8 && node["myself"]["id"] == courseId)
+        return &node;
+    for (const Json::Value& child : node["children"])
+        if (const Json::Value* found = courseNode(child, courseId))
+            return found;
+    return nullptr;
+}
+
+constexpr int kAdvertisement = 4;
+constexpr int kAttachment = 5;
 
 class DemoCatalogueTest : public ::testing::Test {
 protected:
@@ -97,7 +111,8 @@ TEST_F(DemoCatalogueTest, EveryListedFileIsThereAsListed)
             const std::string url = file["download_url"].asString();
             ASSERT_EQ(url.rfind(base, 0), 0u) << url;
             const std::string path = url.substr(7);
-            const bool picture = file["file_type"].asInt() == 3 || file["file_type"].asInt() == 4;
+            const int type = file["file_type"].asInt();
+            const bool picture = type == 3 || type == kAdvertisement;
             EXPECT_EQ(std::filesystem::file_size(path), file["size"].asUInt64()) << path;
             EXPECT_EQ(md5OfFile(path), file["src_md5"].asString()) << path;
             EXPECT_TRUE(std::regex_match(file["src_md5"].asString(), md5));
@@ -105,6 +120,9 @@ TEST_F(DemoCatalogueTest, EveryListedFileIsThereAsListed)
             EXPECT_EQ(file["account_id"].asInt(), reply["acc_info"]["account_id"].asInt());
             if (picture) {
                 EXPECT_EQ(head(path, 8), "\x89PNG\r\n\x1a\n") << path;
+            } else if (type == kAttachment) {
+                EXPECT_GT(file["size"].asUInt64(), 0u) << path;
+                EXPECT_EQ(head(path, file["size"].asUInt()).find('\0'), std::string::npos) << path;
             } else {
                 EXPECT_EQ(head(path, 8).substr(4), "ftyp") << path;
                 EXPECT_GT(file["duration"].asInt(), 0);
@@ -123,15 +141,7 @@ TEST_F(DemoCatalogueTest, EveryCourseOfAnAccountIsInItsLibraryWithACover)
         const Json::Value library = call("GetStudentList", Json::Value(Json::objectValue), token);
         for (const Json::Value& course : reply["student_courses"]) {
             EXPECT_EQ(course["student_id"].asInt(), reply["acc_info"]["id"].asInt());
-            std::function<const Json::Value*(const Json::Value&)> find = [&](const Json::Value& node) -> const Json::Value* {
-                if (node["myself"]["category"].asInt() == 8 && node["myself"]["id"] == course["course_id"])
-                    return &node;
-                for (const Json::Value& child : node["children"])
-                    if (const Json::Value* found = find(child))
-                        return found;
-                return nullptr;
-            };
-            const Json::Value* node = find(library["files_tree"]);
+            const Json::Value* node = courseNode(library["files_tree"], course["course_id"]);
             ASSERT_NE(node, nullptr) << account.userName << " " << course["course_id"].asInt();
             int covers = 0;
             for (const Json::Value& file : (*node)["files"])
@@ -139,6 +149,66 @@ TEST_F(DemoCatalogueTest, EveryCourseOfAnAccountIsInItsLibraryWithACover)
             EXPECT_EQ(covers, 1);
         }
     }
+}
+
+// Each account has a course watched online and one watched from downloaded files, each with an
+// attachment, and a course for every caption mode a course can choose: none, drift and lanes.
+TEST_F(DemoCatalogueTest, EveryAccountShowsBothPlayTypesAndEveryCaptionMode)
+{
+    for (const DemoAccount& account : kAccounts) {
+        SCOPED_TRACE(account.userName);
+        const Json::Value reply = login(account);
+        const Json::Value library = call("GetStudentList", Json::Value(Json::objectValue), reply["token"].asString());
+        std::set<int> playTypes;
+        std::set<int> playTypesWithAttachments;
+        std::set<int> captionModes;
+        for (const Json::Value& course : reply["student_courses"]) {
+            const int playType = course["play_type"].asInt();
+            playTypes.insert(playType);
+            captionModes.insert(course["show_mark"].asInt());
+            if (course["show_mark"].asInt() != 0) {
+                EXPECT_FALSE(course["mark_content"].asString().empty());
+            }
+            const Json::Value* node = courseNode(library["files_tree"], course["course_id"]);
+            ASSERT_NE(node, nullptr);
+            forEachFile(*node, [&](const Json::Value& file) {
+                if (file["file_type"].asInt() == kAttachment)
+                    playTypesWithAttachments.insert(playType);
+            });
+        }
+        EXPECT_EQ(playTypes, (std::set<int>{0, 1}));
+        EXPECT_EQ(playTypesWithAttachments, (std::set<int>{0, 1}));
+        EXPECT_EQ(captionModes, (std::set<int>{0, 1, 2}));
+    }
+}
+
+// A course shows an advertisement picture before its lessons and a text strip under them.
+TEST_F(DemoCatalogueTest, ACourseCarriesAnAdvertisementPictureAndATextStrip)
+{
+    const Json::Value reply = login(kAccounts[0]);
+    const Json::Value library = call("GetStudentList", Json::Value(Json::objectValue), reply["token"].asString());
+    int advertised = 0;
+    for (const Json::Value& course : reply["student_courses"]) {
+        const Json::Value* node = courseNode(library["files_tree"], course["course_id"]);
+        ASSERT_NE(node, nullptr);
+        const std::string strip = (*node)["myself"]["remark2"].asString();
+        const Json::Value* picture = nullptr;
+        for (const Json::Value& file : (*node)["files"])
+            if (file["file_type"].asInt() == kAdvertisement)
+                picture = &file;
+        if (!picture && strip.empty())
+            continue;
+        ++advertised;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GT((*picture)["duration"].asInt(), 0);
+        EXPECT_EQ((*picture)["download_url"].asString().rfind(base + "pictures/", 0), 0u);
+        Json::Value members;
+        ASSERT_TRUE(json::parseObject(strip, members)) << strip;
+        EXPECT_TRUE(members["text"].isString() && !members["text"].asString().empty()) << strip;
+        EXPECT_TRUE(std::regex_match(members["color"].asString(), std::regex("#[0-9a-f]{6}"))) << strip;
+        EXPECT_TRUE(members["font"].isInt()) << strip;
+    }
+    EXPECT_EQ(advertised, 1);
 }
 
 } // namespace
