@@ -237,9 +237,10 @@ TEST_F(LessonTree, OnlyTheLastOfQuickDoubleClicksPlaysAndAFolderPlaysNothing)
     EXPECT_EQ(plays.last()[0].toString(), second->download_url) << "the folder did not become the current row";
 }
 
-// The pending lesson is taken before its play waits for the attachment's signed URL, so that
-// the wait cannot fire the same timer again and sign the attachment a second time.
-TEST_F(LessonTree, ADoubleClickDuringAnAttachmentsSigningPlaysOnceAndSignsOnce)
+// The pending play is ended before it waits for the attachment's signed URL in a local event
+// loop. Played from a timer that still ran, that wait would hold up every other timer: a
+// lesson chosen meanwhile, here or in another course, would only play once the signing ended.
+TEST_F(LessonTree, LessonsChosenWhileAnAttachmentIsSignedPlayDuringTheWait)
 {
     CourseFixture course;
     tree::ItemData* attachment = course.lesson("doc.pdf", nullptr, 2, 5);
@@ -257,13 +258,12 @@ TEST_F(LessonTree, ADoubleClickDuringAnAttachmentsSigningPlaysOnceAndSignsOnce)
 
     tree.slot_itemDoubleClicked(attachment->item, 0);
     QTRY_COMPARE(signings(), 1u);
-    // A pending play in another course fires after the attachment's timer would have fired
-    // again.
     otherTree.slot_itemDoubleClicked(elsewhere->item, 0);
     ASSERT_TRUE(otherPlays.wait());
     tree.slot_itemDoubleClicked(video->item, 0);
     ASSERT_TRUE(plays.wait());
     EXPECT_EQ(plays[0][0].toString(), video->download_url);
+    EXPECT_TRUE(m_opened.isEmpty()) << "the plays waited for the signing";
     EXPECT_EQ(signings(), 1u);
 
     m_net->let_go("GetSignedDownloadUrl");
