@@ -75,6 +75,7 @@ HVTree::HVTree(QWidget* parent)
     setSortingEnabled(true);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &HVTree::slot_itemDoubleClicked);
+    connect(this, &QTreeWidget::itemExpanded, this, &HVTree::show_lessons);
 }
 
 void HVTree::set_opener(Opener open)
@@ -84,7 +85,9 @@ void HVTree::set_opener(Opener open)
 
 // Parents come before their children, since the course's files are sorted by level. A
 // local index stands in for CourseData::find_parent (the first item of the uuid), so that a
-// large course is not searched once per row.
+// large course is not searched once per row. Folders get their row widget at once (it raises
+// their order number, which the order needs); a lesson inside a folder gets its widget when
+// the folder is first opened, so that a large course opens quickly.
 void HVTree::set_course(CourseData* course)
 {
     m_course = course;
@@ -118,16 +121,31 @@ void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString
     } else if (depth != 1) {
         return;
     }
-    auto* widget = new PlayItemWidget(m_course, item);
-    connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
     auto* row = new PlayTreeWidgetItem(item);
     if (parentRow)
         parentRow->addChild(row);
     else
         addTopLevelItem(row);
-    setItemWidget(row, 0, widget);
+    if (!parentRow || item->category != tree::ItemData::kFile)
+        attach_widget(row, item);
     item->item = row;
     rows.insert(item, row);
+}
+
+void HVTree::attach_widget(QTreeWidgetItem* row, tree::ItemData* item)
+{
+    auto* widget = new PlayItemWidget(m_course, item);
+    connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
+    setItemWidget(row, 0, widget);
+}
+
+void HVTree::show_lessons(QTreeWidgetItem* folder)
+{
+    for (int index = 0; index < folder->childCount(); ++index) {
+        QTreeWidgetItem* row = folder->child(index);
+        if (!itemWidget(row, 0))
+            attach_widget(row, static_cast<PlayTreeWidgetItem*>(row)->item());
+    }
 }
 
 PlayItemWidget* HVTree::row_widget(QTreeWidgetItem* row) const
@@ -260,8 +278,11 @@ void HVTree::slot_playItem(tree::ItemData* item)
 {
     if (!item || !item->item || item->tree != this)
         return;
+    QList<QTreeWidgetItem*> folders;
     for (QTreeWidgetItem* parent = item->item->parent(); parent; parent = parent->parent())
-        parent->setExpanded(true);
+        folders.prepend(parent);
+    for (QTreeWidgetItem* folder : folders)
+        folder->setExpanded(true);
     scrollToItem(item->item, QAbstractItemView::EnsureVisible);
     slot_itemDoubleClicked(item->item, 0);
 }

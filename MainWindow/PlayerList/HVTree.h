@@ -56,6 +56,8 @@ protected:
 private:
     void add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
                   QHash<const tree::ItemData*, QTreeWidgetItem*>& rows);
+    void attach_widget(QTreeWidgetItem* row, tree::ItemData* item);
+    void show_lessons(QTreeWidgetItem* folder);
     PlayItemWidget* row_widget(QTreeWidgetItem* row) const;
     void play_downloaded(tree::ItemData* item);
     void open_online_attachment(tree::ItemData* item);

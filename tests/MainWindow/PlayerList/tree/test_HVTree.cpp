@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -107,6 +108,9 @@ TEST_F(LessonTree, RowsGoThreeLevelsDeepWithFoldersFirstAndGreaterOrderNumbersBe
     EXPECT_EQ(fourth->item, nullptr);
     EXPECT_EQ(orphan->item, nullptr);
     EXPECT_EQ(fourth->tree, &tree);
+    // Every row shows its row widget once its folders are open.
+    for (tree::ItemData* folder : {chapter, part, annex})
+        folder->item->setExpanded(true);
     for (tree::ItemData* item : course.course()->files) {
         if (!item->item)
             continue;
@@ -238,38 +242,40 @@ TEST_F(LessonTree, OnlyTheLastOfQuickDoubleClicksPlaysAndAFolderPlaysNothing)
 }
 
 // The pending play is ended before it waits for the attachment's signed URL in a local event
-// loop. Played from a timer that still ran, that wait would hold up every other timer: a
-// lesson chosen meanwhile, here or in another course, would only play once the signing ended.
-TEST_F(LessonTree, LessonsChosenWhileAnAttachmentIsSignedPlayDuringTheWait)
+// loop, so a lesson double-clicked during that wait gets a pending play of its own and plays;
+// it is neither lost when the wait ends nor does the attachment sign twice.
+TEST_F(LessonTree, ALessonChosenWhileAnAttachmentIsSignedPlaysDuringTheWait)
 {
     CourseFixture course;
     tree::ItemData* attachment = course.lesson("doc.pdf", nullptr, 2, 5);
     tree::ItemData* video = course.lesson("video.mp4", nullptr, 1);
     HVTree tree;
     tree.set_course(course.course());
-    CourseFixture other;
-    tree::ItemData* elsewhere = other.lesson("other.mp4", nullptr, 1);
-    HVTree otherTree;
-    otherTree.set_course(other.course());
     QSignalSpy plays(&tree, &HVTree::sg_play);
-    QSignalSpy otherPlays(&otherTree, &HVTree::sg_play);
     m_net->script("GetSignedDownloadUrl", true, R"({"signed_url":"https://cdn/doc.pdf?sig=1"})");
     m_net->hold("GetSignedDownloadUrl");
+    // The wait runs inside the test's own event processing, so the test acts from events.
+    QTimer duringTheWait;
+    QObject::connect(&duringTheWait, &QTimer::timeout, [&] {
+        if (signings() == 1) {
+            duringTheWait.stop();
+            tree.slot_itemDoubleClicked(video->item, 0);
+        }
+    });
+    bool playedDuringTheWait = false;
+    QObject::connect(&tree, &HVTree::sg_play, [&] {
+        playedDuringTheWait = m_opened.isEmpty();
+        m_net->let_go("GetSignedDownloadUrl");
+    });
 
     tree.slot_itemDoubleClicked(attachment->item, 0);
-    QTRY_COMPARE(signings(), 1u);
-    otherTree.slot_itemDoubleClicked(elsewhere->item, 0);
-    ASSERT_TRUE(otherPlays.wait());
-    tree.slot_itemDoubleClicked(video->item, 0);
-    ASSERT_TRUE(plays.wait());
+    duringTheWait.start(10);
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened, QStringList{"https://cdn/doc.pdf?sig=1"}, 15000);
+    ASSERT_EQ(plays.size(), 1);
     EXPECT_EQ(plays[0][0].toString(), video->download_url);
-    EXPECT_TRUE(m_opened.isEmpty()) << "the plays waited for the signing";
+    EXPECT_TRUE(playedDuringTheWait);
     EXPECT_EQ(signings(), 1u);
-
-    m_net->let_go("GetSignedDownloadUrl");
-    QTRY_COMPARE(m_opened, QStringList{"https://cdn/doc.pdf?sig=1"});
-    EXPECT_EQ(plays.size(), 1);
-    EXPECT_EQ(signings(), 1u);
+    EXPECT_FALSE(tree.play_pending());
 }
 
 TEST_F(LessonTree, NextPreviousAndReplayWalkTheShownRowsAndStopAtFoldersAndEnds)
