@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QUrl>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +110,7 @@ PartTransfer::~PartTransfer() = default;
 
 void PartTransfer::run()
 {
+    pthread_setname_np(pthread_self(), "zr-download");
     QString error;
     Outcome outcome = Outcome::Failed;
     try {
@@ -134,12 +135,7 @@ PartTransfer::Outcome PartTransfer::transfer(QString& error)
     }
     bool done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, m_offset);
     if (!done && whole_file_instead_of_rest()) {
-        if (::ftruncate(m_part, 0) != 0) {
-            error = tr("无法写入下载文件：%1").arg(systemError(errno));
-            return Outcome::Failed;
-        }
-        m_offset = 0;
-        m_announced = 0;
+        m_fromStart = true;
         done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, 0);
     }
     if (done)
@@ -155,7 +151,7 @@ PartTransfer::Outcome PartTransfer::transfer(QString& error)
         return complete(error);
     if (m_status == 416)
         ::unlink(QFile::encodeName(part_path(m_target)).constData());
-    error = without_url(QString::fromStdString(ZR_Client::ZrNet::lastError()));
+    error = QString::fromStdString(ZR_Client::ZrNet::lastError());
     return Outcome::Failed;
 }
 
@@ -198,8 +194,9 @@ bool PartTransfer::open_part()
     return true;
 }
 
-// The transfer client refuses a resume that a server answers with the whole file, before its
-// first byte, with libcurl's text for it; the part file then starts again from 0.
+// The transfer client refuses a resume that is not answered from the offset before it sees the
+// answer's head, with libcurl's text for it: the whole file is then asked for, and the part
+// file starts again from 0 once that answer's head is accepted (a refusal keeps it).
 bool PartTransfer::whole_file_instead_of_rest() const
 {
     return !m_stop && m_offset > 0 && !m_headAccepted
@@ -213,7 +210,14 @@ bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
     m_completeLength = head.completeLength;
     if (head.status >= 400)
         return true;
-    if (head.status == 206 && head.rangeFirst == m_offset) {
+    if (m_fromStart && (head.status == 200 || (head.status == 206 && head.rangeFirst == 0))) {
+        if (::ftruncate(m_part, 0) != 0) {
+            m_failure = tr("无法写入下载文件：%1").arg(systemError(errno));
+            return false;
+        }
+        m_offset = 0;
+        m_announced = 0;
+    } else if (head.status == 206 && head.rangeFirst == m_offset) {
         m_announced = head.completeLength > 0 ? head.completeLength : 0;
     } else if (head.status != 200 || m_offset > 0) {
         m_failure = tr("服务器的应答无法接续已下载的部分（HTTP %1）").arg(head.status);
@@ -269,13 +273,6 @@ void PartTransfer::ended(Outcome outcome, const QString& error)
         registry().remove(name);
     emit sg_ended(outcome, error);
     deleteLater();
-}
-
-// The signed URL is a credential: an error text that quotes it keeps only its address.
-QString PartTransfer::without_url(QString text) const
-{
-    const QUrl url(m_url);
-    return text.replace(m_url, url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString());
 }
 
 PartTransfer* PartTransfer::owner(void* user)

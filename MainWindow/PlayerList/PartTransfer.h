@@ -62,7 +62,6 @@ private:
     size_t write(const char* data, size_t bytes);
     int progress(double expected, double received);
     void ended(Outcome outcome, const QString& error);
-    QString without_url(QString text) const;
 
     static PartTransfer* owner(void* user);
     static size_t on_write(char* data, size_t size, size_t count, void* user);
@@ -83,6 +82,7 @@ private:
     long m_status = 0;
     qint64 m_completeLength = -1;
     bool m_headAccepted = false;
+    bool m_fromStart = false;
     std::chrono::steady_clock::time_point m_lastReport;
     QString m_failure;
 };

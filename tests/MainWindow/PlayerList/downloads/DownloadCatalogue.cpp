@@ -2,6 +2,7 @@
 
 #include "Crypto.h"
 #include "JsonUtil.h"
+#include "MediaFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <json/value.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,7 +34,28 @@ const Lesson kLessons[] = {
     {6014, "乙", "dl/b.bin", 3 * 1024 * 1024, true},
     {6015, "丙", "dl/c.bin", 3 * 1024 * 1024, true},
     {6016, "缺失", "dl/gone.bin", 1024 * 1024, false},
+    {6017, "短缺", "dl/short.bin", 2 * 1024 * 1024, true},
 };
+
+constexpr const char* kSigningKey = "download-test-key-0123456789abcdef";
+
+// Known bytes of the lesson, written a chunk at a time.
+void writeKnown(const QString& path, qint64 size, unsigned seed)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    unsigned state = seed * 2654435761u + 1;
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (qint64 done = 0; done < size; done += chunk.size()) {
+        chunk.resize(int(std::min<qint64>(chunk.size(), size - done)));
+        for (char& byte : chunk) {
+            state = state * 1103515245u + 12345u;
+            byte = char(state >> 24);
+        }
+        file.write(chunk);
+    }
+}
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -85,6 +109,14 @@ Json::Value studentCourse(int course, int playType)
 
 } // namespace
 
+QString signedMediaUrl(const QString& base, const QString& key, qint64 expires)
+{
+    const std::string time = std::to_string(expires);
+    const std::string mac = zr::platform::crypto::hex(
+        zr::platform::crypto::hmacSha256(kSigningKey, "media\n" + key.toStdString() + "\n" + time));
+    return base + "media/" + key + "?expires=" + QString::fromStdString(time) + "&sig=" + QString::fromStdString(mac);
+}
+
 QByteArray knownBytes(qint64 size, unsigned seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -96,7 +128,7 @@ QByteArray knownBytes(qint64 size, unsigned seed)
     return bytes;
 }
 
-DownloadCatalogue::DownloadCatalogue(const QString& clip)
+DownloadCatalogue::DownloadCatalogue(qint64 bigSize)
 {
     QTemporaryDir folder(QDir::tempPath() + "/zr-downloads-XXXXXX");
     folder.setAutoRemove(false);
@@ -108,16 +140,18 @@ DownloadCatalogue::DownloadCatalogue(const QString& clip)
         const QString media = m_folder + "/media/" + lesson.key;
         if (lesson.size == 0) {
             QDir().mkpath(QFileInfo(media).path());
-            QFile::copy(clip, media);
+            zr::fixtures::writeClip(media.toStdString(), zr::fixtures::ClipSpec{});
         } else if (lesson.served) {
-            write(media, knownBytes(lesson.size, unsigned(lesson.id)));
+            // The short lesson's file holds half of the size that the library lists.
+            const qint64 listed = lesson.id == 6011 ? bigSize : lesson.size;
+            writeKnown(media, lesson.id == 6017 ? listed / 2 : listed, unsigned(lesson.id));
         }
-        const qint64 size = lesson.size == 0 ? QFileInfo(media).size() : lesson.size;
+        const qint64 size = lesson.size == 0 ? QFileInfo(media).size() : lesson.id == 6011 ? bigSize : lesson.size;
         course["files"].append(file(lesson.id, lesson.name, lesson.key, size, "course-dl", ++order));
     }
     Json::Value online = node("course-online", 8, kOnlineCourse, "在线课程", "cat-dl");
     online["files"].append(file(6021, "在线一课", "dl/online.bin", 4096, "course-online", 1));
-    write(m_folder + "/media/dl/online.bin", knownBytes(4096, 6021));
+    writeKnown(m_folder + "/media/dl/online.bin", 4096, 6021);
 
     Json::Value category = node("cat-dl", 6, 0, "分类", "");
     category["children"].append(course);
@@ -139,7 +173,7 @@ DownloadCatalogue::DownloadCatalogue(const QString& clip)
     account["files_tree"]["children"].append(category);
 
     Json::Value document;
-    document["signing_key"] = zr::platform::crypto::hex("download-test-key-0123456789abcdef");
+    document["signing_key"] = zr::platform::crypto::hex(kSigningKey);
     document["token_lifetime_seconds"] = 3600;
     document["url_lifetime_seconds"] = 600;
     document["release"]["app"] = "TestPlayer";

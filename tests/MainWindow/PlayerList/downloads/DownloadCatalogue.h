@@ -7,7 +7,8 @@
 
 // A catalogue document for the loopback platform in a temporary folder of its own: one account
 // with a course watched from downloaded files and an online course. Its lessons hold known
-// bytes; one is listed but missing from the server, and one is a playable clip.
+// bytes; one is listed but missing from the server, one is shorter than the library says
+// (dl/short.bin), and one is a playable clip.
 class DownloadCatalogue final
 {
 public:
@@ -16,10 +17,10 @@ public:
     static constexpr int kAccountId = 107;
     static constexpr int kCourse = 601;
     static constexpr int kOnlineCourse = 602;
-    static constexpr qint64 kBigSize = 48 * 1024 * 1024;
+    static constexpr qint64 kBigSize = 128 * 1024 * 1024;
 
-    // `clip` is a playable media file copied in as the clip lesson.
-    explicit DownloadCatalogue(const QString& clip);
+    // `bigSize`: the size of the big lesson, dl/big.bin.
+    explicit DownloadCatalogue(qint64 bigSize = kBigSize);
     ~DownloadCatalogue();
     DownloadCatalogue(const DownloadCatalogue&) = delete;
     DownloadCatalogue& operator=(const DownloadCatalogue&) = delete;
@@ -34,3 +35,7 @@ private:
 
 // Known bytes of a given length, the same for the same seed.
 QByteArray knownBytes(qint64 size, unsigned seed);
+
+// The catalogue's HMAC key for media, and a media URL of `base` signed with it until `expires`
+// (seconds since the epoch).
+QString signedMediaUrl(const QString& base, const QString& key, qint64 expires);

@@ -17,6 +17,7 @@ struct FaultServer::Impl
     size_t cutAfter = 0;
     size_t pace = 0;
     std::vector<std::string> ranges;
+    std::vector<std::string> queries;
 };
 
 namespace {
@@ -44,18 +45,22 @@ FaultServer::FaultServer(std::string body)
         {
             const std::lock_guard lock(m_impl->mutex);
             m_impl->ranges.push_back(range);
+            std::string query;
+            for (const auto& [name, value] : request.params)
+                query += (query.empty() ? "" : "&") + name + "=" + value;
+            m_impl->queries.push_back(query);
             mode = m_impl->mode;
             cutAfter = m_impl->cutAfter;
             pace = m_impl->pace;
         }
         const size_t size = m_body.size();
-        size_t first = mode == Mode::IgnoreRange ? 0 : rangeStart(range);
+        size_t first = mode == Mode::IgnoreRange || mode == Mode::WrongStart ? 0 : rangeStart(range);
         if (mode == Mode::Unsatisfiable || first >= size) {
             response.status = 416;
             response.set_header("Content-Range", "bytes */" + std::to_string(size));
             return;
         }
-        if (first > 0) {
+        if (first > 0 || mode == Mode::WrongStart) {
             response.status = 206;
             response.set_header("Content-Range",
                                 "bytes " + std::to_string(first) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
@@ -106,4 +111,10 @@ std::vector<std::string> FaultServer::ranges() const
 {
     const std::lock_guard lock(m_impl->mutex);
     return m_impl->ranges;
+}
+
+std::vector<std::string> FaultServer::queries() const
+{
+    const std::lock_guard lock(m_impl->mutex);
+    return m_impl->queries;
 }

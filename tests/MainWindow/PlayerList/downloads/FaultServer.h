@@ -14,6 +14,7 @@ public:
         IgnoreRange, // 200 with the whole body, whatever was asked
         Unsatisfiable, // 416 with "bytes */SIZE"
         Cut,         // the asked bytes, but the connection ends after `cutAfter` of them
+        WrongStart,  // 206 with the whole body, whatever offset was asked
     };
 
     explicit FaultServer(std::string body);
@@ -28,6 +29,8 @@ public:
     void setPace(size_t bytesPerMs);
     // The Range header of each request so far, "" for none.
     std::vector<std::string> ranges() const;
+    // The query of each request so far.
+    std::vector<std::string> queries() const;
 
 private:
     struct Impl;

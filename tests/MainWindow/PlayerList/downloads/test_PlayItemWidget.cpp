@@ -305,6 +305,8 @@ TEST_F(LessonRows, HostileNamesTouchNothingOutsideTheirRoot)
         {"line\nbreak.bin", false}, {"", false},
     };
     UrlRecorder opened({"file"});
+    // The account's folder exists, so that a path through it and ".." reaches the files above.
+    QDir().mkpath(QString("%1/%2").arg(downloadDir()).arg(kAccount));
     QDir().mkpath(LibraryPath::picture_folder());
     const QSet<QString> before = everything();
     for (const auto& [key, escapes] : keys) {
@@ -337,4 +339,32 @@ TEST_F(LessonRows, HostileNamesTouchNothingOutsideTheirRoot)
         EXPECT_TRUE(LibraryPath::inside(downloadDir(), path) || LibraryPath::inside(LibraryPath::picture_folder(), path))
             << path.toStdString();
     }
+}
+
+// A queued row that fails, is reset or goes away leaves the queue, so it never stalls it.
+TEST_F(LessonRows, RowsThatEndLeaveTheQueue)
+{
+    const struct {
+        const char* what;
+        std::function<void(std::unique_ptr<PlayItemWidget>&)> end;
+    } cases[] = {
+        {"failed", [](std::unique_ptr<PlayItemWidget>& row) { row->slot_failed(); }},
+        {"reset", [](std::unique_ptr<PlayItemWidget>& row) { row->reset_state(); }},
+        {"deleted", [](std::unique_ptr<PlayItemWidget>& row) { row.reset(); }},
+    };
+    const int first = DownCtrl::instance()->acquire();
+    const int second = DownCtrl::instance()->acquire();
+    int index = 0;
+    for (const auto& c : cases) {
+        auto row = std::make_unique<PlayItemWidget>(&m_course, lesson(QString("queue/%1.bin").arg(index++)));
+        row->on_toolButton_download_clicked();
+        row->slot_timer();
+        row->on_toolButton_download_clicked();
+        ASSERT_EQ(DownCtrl::instance()->queue(), QList<PlayItemWidget*>{row.get()}) << c.what;
+        EXPECT_EQ(button(*row)->text(), language(141)) << c.what;
+        c.end(row);
+        EXPECT_TRUE(DownCtrl::instance()->queue().isEmpty()) << c.what;
+    }
+    DownCtrl::instance()->release(first);
+    DownCtrl::instance()->release(second);
 }

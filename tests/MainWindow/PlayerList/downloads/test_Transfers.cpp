@@ -1,9 +1,13 @@
 // Downloads against a loopback server that answers as good and bad servers do: resumes, ranges
 // that are ignored or unsatisfiable, cut connections, a full disk and a killed process.
+#include "DownLoadImg.h"
 #include "DownloadCatalogue.h"
 #include "FaultServer.h"
 #include "HttpDownload.h"
+#include "ItemData.h"
+#include "LibraryPath.h"
 #include "LibraryTest.h"
+#include "AppExit.h"
 #include "MessageBox.h"
 #include "PartTransfer.h"
 #include "TestEnvironment.h"
@@ -27,11 +31,24 @@ namespace {
 constexpr const char* kChildUrl = "ZR_DOWNLOAD_CHILD_URL";
 constexpr const char* kChildTarget = "ZR_DOWNLOAD_CHILD_TARGET";
 constexpr const char* kChildFileLimit = "ZR_DOWNLOAD_CHILD_FILE_LIMIT";
+constexpr const char* kChildExits = "ZR_DOWNLOAD_CHILD_EXITS";
+
 
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Threads of this process with the download threads' name.
+int downloadThreads()
+{
+    int found = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (readFile("/proc/self/task/" + task + "/comm").trimmed() == "zr-download")
+            ++found;
+    }
+    return found;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -76,7 +93,7 @@ protected:
     }
 
     // This test program again, running one download of `url` into `target` (TransferChild).
-    static QProcess* child(const std::string& url, const QString& target, qint64 fileLimit = 0)
+    static QProcess* child(const std::string& url, const QString& target, qint64 fileLimit = 0, bool exits = false)
     {
         auto* process = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -84,6 +101,8 @@ protected:
         environment.insert(kChildTarget, target);
         if (fileLimit > 0)
             environment.insert(kChildFileLimit, QString::number(fileLimit));
+        if (exits)
+            environment.insert(kChildExits, "1");
         process->setProcessEnvironment(environment);
         process->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TransferChild.*"});
         EXPECT_TRUE(process->waitForStarted(10000));
@@ -96,7 +115,13 @@ protected:
 } // namespace
 
 // Run by the tests below in a process of its own.
-TEST(TransferChild, RunsOneDownload)
+class TransferChild : public LibraryTest
+{
+protected:
+    static void SetUpTestSuite() { LibraryTest::SetUpTestSuite(); }
+};
+
+TEST_F(TransferChild, RunsOneDownload)
 {
     const QString url = qEnvironmentVariable(kChildUrl);
     const QString target = qEnvironmentVariable(kChildTarget);
@@ -111,6 +136,18 @@ TEST(TransferChild, RunsOneDownload)
         return 0;
     });
     HttpDownload download(url, target, QFileInfo(target).path());
+    if (qEnvironmentVariableIsSet(kChildExits)) {
+        // Leaves through the program's exit, once bytes arrive, as its close button does.
+        zr::AppExit::addHandler([] { printf("download threads at exit: %d\n", downloadThreads()); });
+        QSignalSpy progress(&download, &HttpDownload::sg_progress);
+        ASSERT_TRUE(download.start());
+        while (progress.wait(20000) && progress.last()[0].toInt() == 0) {
+        }
+        ASSERT_FALSE(progress.isEmpty());
+        ASSERT_EQ(downloadThreads(), 1);
+        fflush(stdout);
+        zr::AppExit::exit(0);
+    }
     const Ended ended = run(download, target);
     printf("finished %d failed %d\n", ended.finished, ended.failed);
 }
@@ -126,14 +163,17 @@ TEST_F(Transfers, ResumeTakesOnlyTheRestFromTheOffsetAndOnlyAWholeFileFinishes)
         qint64 part;
         bool finishes;
         std::vector<std::string> ranges; // what the server was asked
+        qint64 partAfter;                // bytes of the lesson in the part file after it, -1: none
     } cases[] = {
-        {"a good server resumes at the offset", FaultServer::Mode::Ranges, 100000, true, {"bytes=100000-"}},
+        {"a good server resumes at the offset", FaultServer::Mode::Ranges, 100000, true, {"bytes=100000-"}, -1},
         {"a server that ignores the range is asked for the whole file", FaultServer::Mode::IgnoreRange, 100000, true,
-         {"bytes=100000-", ""}},
+         {"bytes=100000-", ""}, -1},
+        {"a server that answers another range is asked for the whole file", FaultServer::Mode::WrongStart, 100000, true,
+         {"bytes=100000-", ""}, -1},
         {"416 on a part file as long as the lesson", FaultServer::Mode::Unsatisfiable, body.size(), true,
-         {"bytes=" + std::to_string(body.size()) + "-"}},
-        {"416 on a shorter part file", FaultServer::Mode::Unsatisfiable, 100000, false, {"bytes=100000-"}},
-        {"a connection cut after 300000 bytes", FaultServer::Mode::Cut, 0, false, {""}},
+         {"bytes=" + std::to_string(body.size()) + "-"}, -1},
+        {"416 on a shorter part file", FaultServer::Mode::Unsatisfiable, 100000, false, {"bytes=100000-"}, -1},
+        {"a connection cut after 300000 bytes", FaultServer::Mode::Cut, 0, false, {""}, 300000},
     };
     for (const auto& c : cases) {
         m_boxes.clear();
@@ -151,13 +191,12 @@ TEST_F(Transfers, ResumeTakesOnlyTheRestFromTheOffsetAndOnlyAWholeFileFinishes)
         EXPECT_EQ(std::vector<std::string>(ranges.begin() + qsizetype(asked), ranges.end()), c.ranges) << c.what;
         EXPECT_EQ(readFile(m_target), c.finishes ? body : older) << c.what;
         EXPECT_EQ(m_boxes.size(), c.finishes ? 0 : 1) << c.what;
-        if (c.finishes) {
-            EXPECT_FALSE(QFileInfo::exists(m_target + ".part")) << c.what;
+        EXPECT_EQ(QFileInfo::exists(m_target + ".part"), c.partAfter >= 0) << c.what;
+        if (c.partAfter >= 0) {
+            EXPECT_EQ(readFile(m_target + ".part"), body.left(c.partAfter)) << c.what;
         }
     }
-    // The unsatisfiable range dropped its part file; the cut connection kept what arrived, and
-    // the next start continues after it.
-    EXPECT_EQ(readFile(m_target + ".part"), body.left(300000));
+    // After the cut connection the next start continues after what arrived.
     server.setMode(FaultServer::Mode::Ranges);
     HttpDownload again(QString::fromStdString(server.url()), m_target, root());
     EXPECT_EQ(run(again, m_target).finished, 1);
@@ -248,4 +287,51 @@ TEST_F(Transfers, ADownloadKilledAtRandomPointsResumesToTheSameBytes)
     EXPECT_EQ(run(download, m_target).finished, 1);
     EXPECT_EQ(readFile(m_target), body) << "seed " << seed;
     EXPECT_EQ(server.ranges().back(), "bytes=" + std::to_string(reached) + "-");
+}
+
+TEST_F(Transfers, AMoveToTheFinalNameThatFailsIsAFailure)
+{
+    FaultServer server(knownBytes(200000, 5).toStdString());
+    QDir().mkpath(m_target + "/in-the-way");
+    HttpDownload download(QString::fromStdString(server.url()), m_target, root());
+    const Ended ended = run(download, m_target);
+    EXPECT_EQ(ended.finished, 0);
+    EXPECT_EQ(ended.failed, 1);
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_TRUE(m_boxes[0].text.contains("无法保存下载的文件")) << m_boxes[0].text.toStdString();
+    EXPECT_EQ(readFile(m_target + ".part"), QByteArray::fromStdString(server.body()));
+}
+
+// Leaving the program tells running downloads to stop and waits for their threads.
+TEST_F(Transfers, LeavingTheProgramEndsTheDownloadThreadsFirst)
+{
+    FaultServer server(knownBytes(4 * 1024 * 1024, 6).toStdString());
+    server.setPace(256);
+    QProcess* process = child(server.url(), m_target, 0, true);
+    ASSERT_TRUE(process->waitForFinished(30000));
+    const QString output = QString::fromUtf8(process->readAllStandardOutput());
+    EXPECT_EQ(process->exitCode(), 0);
+    delete process;
+    EXPECT_TRUE(output.contains("download threads at exit: 0")) << output.toStdString();
+    const QByteArray part = readFile(m_target + ".part");
+    EXPECT_GT(part.size(), 0);
+    EXPECT_EQ(part, QByteArray::fromStdString(server.body()).left(part.size()));
+}
+
+TEST_F(Transfers, APictureDownloadsIntoTheCacheFolder)
+{
+    FaultServer server(knownBytes(3000, 7).toStdString());
+    tree::ItemData picture;
+    picture.download_url = QString::fromStdString(server.url());
+    picture.src_md5 = "0123456789abcdef0123456789abcdef";
+    picture.upload_key = "c1/cover.png";
+    picture.path = LibraryPath::picture(LibraryPath::picture_folder(), picture.src_md5, picture.upload_key);
+    ASSERT_FALSE(picture.path.isEmpty());
+    DownLoadImg download(0);
+    QSignalSpy finished(&download, &DownLoadImg::sg_item_finished);
+    download.start(&picture);
+    ASSERT_TRUE(finished.wait(20000)) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(finished[0][0].value<quintptr>(), reinterpret_cast<quintptr>(&picture));
+    EXPECT_EQ(readFile(picture.path), QByteArray::fromStdString(server.body()));
+    EXPECT_EQ(server.queries().back(), "v=" + picture.src_md5.toStdString());
 }
