@@ -98,6 +98,7 @@ void HVTree::set_course(CourseData* course)
             byUuid.insert(item->uuid, item);
     }
     QHash<const tree::ItemData*, QTreeWidgetItem*> rows;
+    // One sort at the end rather than one for every row added.
     setSortingEnabled(false);
     for (tree::ItemData* item : course->files)
         add_item(item, courseLevel, byUuid, rows);

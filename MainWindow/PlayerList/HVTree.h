@@ -42,7 +42,7 @@ signals:
 
 public slots:
     void slot_itemDoubleClicked(QTreeWidgetItem* row, int column);
-    // Plays at once; `item` carries the lesson's tree::ItemData.
+    // Plays at once; `item` carries the lesson's tree::ItemData, whose own path is played.
     void slot_play(const QString& path, quintptr item);
     // true: the row below the current one; false: the one above.
     void slot_play_next(bool next);
