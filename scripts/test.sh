@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the whole build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded libraries under
-# ThreadSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded libraries and the
+# caption's mover under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -24,5 +24,5 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -LE framework
 
 cmake -S . -B build-tsan -G Ninja -DZR_SANITIZE=thread > /dev/null
-cmake --build build-tsan --parallel "$jobs" --target engine_tests network_tests
-ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L 'engine|network'
+cmake --build build-tsan --parallel "$jobs" --target engine_tests network_tests caption_tests
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L 'engine|network|caption'

@@ -34,7 +34,10 @@ void parseContentRange(const char* text, ResponseHead& head)
 
 } // namespace
 
-Download::Download(CURL* handle, TransferCallbacks* callbacks) : m_handle(handle), m_callbacks(callbacks) {}
+Download::Download(CURL* handle, TransferCallbacks* callbacks, int64_t resumeAt)
+    : m_handle(handle), m_callbacks(callbacks), m_resumeAt(resumeAt)
+{
+}
 
 size_t Download::writeBody(char* data, size_t size, size_t count, void* user)
 {
@@ -53,12 +56,20 @@ bool Download::finish(CURLcode code)
         code = CURLE_WRITE_ERROR;
     if (code == CURLE_OK)
         return true;
-    if (m_refused && m_head.status >= 400)
+    switch (m_refusal) {
+    case Refusal::Status:
         ZrNet::setLastError("download err: HTTP status %ld", m_head.status);
-    else if (m_refused)
+        break;
+    case Refusal::Range:
+        ZrNet::setLastError("download err: %s", curl_easy_strerror(CURLE_RANGE_ERROR));
+        break;
+    case Refusal::Caller:
         ZrNet::setLastError("download err: response refused (HTTP status %ld)", m_head.status);
-    else
+        break;
+    case Refusal::None:
         ZrNet::setLastError("download err: %s", curl_easy_strerror(code));
+        break;
+    }
     return false;
 }
 
@@ -69,10 +80,27 @@ bool Download::headAccepted()
     if (!m_headSeen) {
         m_headSeen = true;
         m_head = readHead();
-        const bool wanted = !m_callbacks->head || m_callbacks->head(m_callbacks, m_head);
-        m_refused = m_head.status >= 400 || !wanted;
+        m_refusal = judge();
     }
-    return !m_refused;
+    return m_refusal == Refusal::None;
+}
+
+// The hook sees every final head, an error status too. A caller with a hook decides itself
+// whether a resume answered otherwise than asked is usable (a whole body from byte 0 is);
+// without one, only the asked range is delivered.
+Download::Refusal Download::judge() const
+{
+    const bool callerTakes = !m_callbacks->head || m_callbacks->head(m_callbacks, m_head);
+    if (m_head.status >= 400)
+        return Refusal::Status;
+    if (!callerTakes)
+        return Refusal::Caller;
+    return m_callbacks->head || deliversAskedRange() ? Refusal::None : Refusal::Range;
+}
+
+bool Download::deliversAskedRange() const
+{
+    return m_resumeAt <= 0 || (m_head.status == 206 && m_head.rangeFirst == m_resumeAt);
 }
 
 ResponseHead Download::readHead() const

@@ -63,7 +63,8 @@ bool ZrNet::download(const std::string& url, TransferCallbacks* callbacks, int64
         setLastError("curl init error");
         return false;
     }
-    Download download(handle, callbacks);
+    const int64_t resumeAt = offset + extraOffset;
+    Download download(handle, callbacks, resumeAt);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     limitToWebProtocols(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Download::writeBody);
@@ -78,9 +79,11 @@ bool ZrNet::download(const std::string& url, TransferCallbacks* callbacks, int64
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     verifyTls(handle);
-    const int64_t resumeAt = offset + extraOffset;
+    // An open range rather than libcurl's own resume, which fails a 200 before the head hook
+    // could take the whole body.
+    const std::string range = std::to_string(resumeAt) + "-";
     if (resumeAt > 0)
-        curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeAt));
+        curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
     const bool ok = download.finish(curl_easy_perform(handle));
     curl_easy_cleanup(handle);
     return ok;

@@ -17,8 +17,9 @@ class ZrNet {
 public:
     // Blocking GET on the caller's thread into the callbacks, resuming at offset + extraOffset
     // when that sum is above 0. A status of 400 or more fails. A resume that the server answers
-    // without the asked range fails with libcurl's range error, before the head hook would be
-    // called. The failure's text is lastError().
+    // otherwise than with the asked range goes to the head hook, which may take a whole body
+    // from byte 0; without a hook it fails with libcurl's range error. The failure's text is
+    // lastError().
     static bool download(const std::string& url, TransferCallbacks* callbacks, int64_t offset, int64_t extraOffset);
     // Blocking multipart POST of the file as part "file1"; returns the response body, also after
     // a failure (what arrived before it).

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws every picture of the theme as a small RGBA PNG.
+"""Draws every picture of the theme as a small RGBA PNG, and the loading animation as a GIF.
 
-Run from anywhere: writes into MainWindow/themes/images/<folder>/. Shapes are signed distance
-functions, so edges get one pixel of anti-aliasing without supersampling. A picture's name
-ends in its size (close10x10.png); state variants carry _hover, _press, _disabled before it.
+Run from anywhere: writes into MainWindow/themes/images/<folder>/ and, for the edition's own
+pictures, MainWindow/resources/different/<edition>/. Shapes are signed distance functions, so
+edges get one pixel of anti-aliasing without supersampling. A style sheet picture's name ends
+in its size (close10x10.png); state variants carry _hover, _press, _disabled before it.
+Pictures that code loads by a fixed name (start.png, center.png) carry no size.
 """
 
 import math
@@ -12,7 +14,7 @@ import struct
 import sys
 import zlib
 
-IMAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "images")
+PROGRAM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 BLUE = "#399BFF"
 BLUE_LIGHT = "#5cadff"
@@ -144,12 +146,97 @@ class Canvas:
                 + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
                 + chunk(b"IEND", b""))
 
+    def indices(self, palette, background):
+        """The pixels as palette indices: transparent ones give 0, the others are laid over
+        `background` and take the nearest colour."""
+        back = rgba(background)
+        out = bytearray()
+        for p in self.px:
+            if p[3] < 1 / 255:
+                out.append(0)
+                continue
+            r, g, b = (p[i] * p[3] + back[i] * (1 - p[3]) for i in range(3))
+            out.append(min(range(1, len(palette)),
+                           key=lambda i: (palette[i][0] / 255 - r) ** 2 + (palette[i][1] / 255 - g) ** 2
+                           + (palette[i][2] / 255 - b) ** 2))
+        return bytes(out)
 
+
+def lzw(indices, min_size=8):
+    """GIF's variable-length LZW, clearing the table when it is full."""
+    clear, end = 1 << min_size, (1 << min_size) + 1
+    out = bytearray()
+    state = {"bits": 0, "count": 0, "size": min_size + 1}
+
+    def emit(code):
+        state["bits"] |= code << state["count"]
+        state["count"] += state["size"]
+        while state["count"] >= 8:
+            out.append(state["bits"] & 0xFF)
+            state["bits"] >>= 8
+            state["count"] -= 8
+
+    def fresh():
+        state["size"] = min_size + 1
+        return {bytes([i]): i for i in range(clear)}, end + 1
+
+    table, next_code = fresh()
+    emit(clear)
+    word = b""
+    for index in indices:
+        longer = word + bytes([index])
+        if longer in table:
+            word = longer
+            continue
+        emit(table[word])
+        if next_code >= 4095:
+            emit(clear)
+            table, next_code = fresh()
+        else:
+            if next_code >= 1 << state["size"] and state["size"] < 12:
+                state["size"] += 1
+            table[longer] = next_code
+            next_code += 1
+        word = bytes([index])
+    if word:
+        emit(table[word])
+    emit(end)
+    if state["count"]:
+        out.append(state["bits"] & 0xFF)
+    return bytes(out)
+
+
+def gif(w, h, frames, palette, delay_cs):
+    """A looping GIF89a of palette-index frames; index 0 is transparent."""
+    table = bytearray()
+    for i in range(256):
+        table.extend(palette[i] if i < len(palette) else (0, 0, 0))
+    data = bytearray(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF7, 0, 0) + table)
+    data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for frame in frames:
+        # Each frame replaces the last: restore to background, index 0 transparent.
+        data += b"\x21\xF9\x04\x09" + struct.pack("<H", delay_cs) + b"\x00\x00"
+        data += b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x08"
+        packed = lzw(frame)
+        for i in range(0, len(packed), 255):
+            block = packed[i:i + 255]
+            data += bytes([len(block)]) + block
+        data += b"\x00"
+    return bytes(data + b"\x3B")
+
+
+# Everything the script writes, by its path under MainWindow/.
 PICTURES = {}
+ANIMATIONS = {}
 
 
 def picture(folder, name, w, h, draw):
-    PICTURES[f"{folder}/{name}{w}x{h}.png"] = (w, h, draw)
+    PICTURES[f"themes/images/{folder}/{name}{w}x{h}.png"] = (w, h, draw)
+
+
+def named(path, w, h, draw):
+    """A picture that code loads by a fixed name."""
+    PICTURES[path] = (w, h, draw)
 
 
 def glyph(folder, name, w, h, shape, colours):
@@ -442,16 +529,6 @@ glyph("course", "bind", 16, 16, link_shape(), HOVER_LIGHT)
 glyph("course", "search", 16, 16, search_shape(), HOVER_LIGHT)
 
 
-def draw_default_cover(c):
-    c.gradient("#eef3f9", "#d5dde8")
-    c.fill(circle(48, 27, 15), WHITE, 0.9)
-    c.fill(play_tri(49.5, 27, 8), "#9aa6b5")
-
-
-# The cover of a course without a picture; named as the course page asks for it.
-PICTURES["course/default_image.png"] = (96, 54, draw_default_cover)
-
-
 # Account page.
 def draw_user_empty(c):
     c.fill(circle(60, 52, 42), "#eef3f9")
@@ -465,15 +542,101 @@ picture("user", "radio_checked", 16, 16,
         lambda c: c.fill(ring(8, 8, 6.2, 1.4), BLUE).fill(circle(8, 8, 3.4), BLUE))
 
 
+# Pictures that code loads by name.
+# Seek slider: the segment loop's marks, drawn with their top-left corner at the mark.
+def draw_start_mark(c):
+    c.fill(box(0, 0, 1.6, 12, 0.5), "#3ccf7e")
+    c.fill(polygon([(1.6, 0.5), (7.8, 3.4), (1.6, 6.3)]), "#3ccf7e")
+
+
+def draw_end_mark(c):
+    c.fill(box(0, 0, 1.6, 12, 0.5), "#ff8a3d")
+    c.fill(polygon([(1.6, 0.5), (7.8, 0.5), (5.6, 3.4), (7.8, 6.3), (1.6, 6.3)]), "#ff8a3d")
+
+
+named("themes/images/start.png", 8, 12, draw_start_mark)
+named("themes/images/end.png", 8, 12, draw_end_mark)
+
+
+# The text strip under the video: a dark band that darkens downwards, stretched to the width.
+def draw_ad_back(c):
+    for y in range(c.h):
+        c.fill(box(0, y, c.w, y + 1), "#000000", 0.45 + 0.3 * y / (c.h - 1))
+    c.fill(box(0, 0, c.w, 1), BLUE, 0.8)
+
+
+named("themes/images/center/ad_backimg.png", 200, 40, draw_ad_back)
+
+
+# A course without a cover picture of its own.
+def draw_default_course(c):
+    c.fill(box(0.5, 0.5, 95.5, 53.5, 4), "#dfe7f1")
+    c.fill(circle(48, 27, 15), BLUE)
+    c.fill(play_tri(49, 27, 13), WHITE)
+
+
+named("themes/images/course/default_image.png", 96, 54, draw_default_course)
+
+
+# The edition's centre picture on the dark start page, above the open button. Its pale blue
+# keeps the open button the one strong blue of the page.
+PALE_BLUE = "#b4d4ff"
+
+
+def draw_centre(c):
+    c.fill(circle(191.5, 70, 72), BLUE, 0.10)
+    c.fill(box(129, 25, 254, 113, 6), BLUE, 0.18)
+    c.fill(frame(126, 22, 257, 116, 3, 8), PALE_BLUE)
+    c.fill(play_tri(193, 69, 34), WHITE)
+    c.fill(box(176, 122, 207, 127, 2.5), PALE_BLUE, 0.8)
+    c.fill(box(160, 131, 223, 135, 2), PALE_BLUE, 0.4)
+
+
+named("resources/different/MqPlayer/center.png", 383, 209, draw_centre)
+
+
+# The start page's loading animation: twelve dots around a circle, a bright one running ahead
+# of its fading trail, over the start page's background.
+def draw_spinner(step, dots=12):
+    def draw(c):
+        for i in range(dots):
+            angle = 2 * math.pi * i / dots - math.pi / 2
+            age = (step - i) % dots
+            c.fill(circle(20 + 13 * math.cos(angle), 20 + 13 * math.sin(angle), 2.8), BLUE_LIGHT,
+                   max(0.15, 1 - age / 8))
+    return draw
+
+
+def blend_palette(colour, background, levels=255):
+    top, back = rgba(colour), rgba(background)
+    return [tuple(round(255 * (back[k] + (top[k] - back[k]) * i / levels)) for k in range(3))
+            for i in range(levels + 1)]
+
+
+ANIMATIONS["themes/images/center/loading3.gif"] = (
+    40, 40, [draw_spinner(step) for step in range(12)], blend_palette(BLUE_LIGHT, "#16181c"), "#16181c", 8)
+
+
+def write(path, data):
+    target = os.path.join(PROGRAM, path)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    with open(target, "wb") as f:
+        f.write(data)
+
+
 def main():
     for path, (w, h, draw) in sorted(PICTURES.items()):
         canvas = Canvas(w, h)
         draw(canvas)
-        target = os.path.join(IMAGES, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "wb") as f:
-            f.write(canvas.png())
-    print(f"{len(PICTURES)} pictures", file=sys.stderr)
+        write(path, canvas.png())
+    for path, (w, h, frames, palette, background, delay_cs) in sorted(ANIMATIONS.items()):
+        pixels = []
+        for draw in frames:
+            canvas = Canvas(w, h)
+            draw(canvas)
+            pixels.append(canvas.indices(palette, background))
+        write(path, gif(w, h, pixels, palette, delay_cs))
+    print(f"{len(PICTURES)} pictures, {len(ANIMATIONS)} animations", file=sys.stderr)
 
 
 if __name__ == "__main__":

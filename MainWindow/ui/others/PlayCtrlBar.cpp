@@ -7,7 +7,6 @@
 #include "Config.h"
 #include "CourseData.h"
 #include "GetSignedUrl.h"
-#include "GraphicsTextItem.h"
 #include "GraphicsView.h"
 #include "ItemData.h"
 #include "MainWindow.h"
@@ -19,6 +18,7 @@
 #include "ReadMetaNet.h"
 #include "ResumeWriter.h"
 #include "ZrPlayer.h"
+#include "graphicstextitem.h"
 #include "playctrlbar_player.h"
 #include "ui_PlayCtrlBar.h"
 
@@ -257,7 +257,10 @@ void PlayCtrlBar::slot_startPlayerEx(const QString& url)
     m_mainWindow->set_title(url);
     m_currentUrl = url;
     slot_refresh_ui(1);
-    QTimer::singleShot(1000, this, &PlayCtrlBar::delay_textMark);
+    QTimer::singleShot(1000, this, [this, start = m_startNumber, text = m_markText, mode = m_markMode] {
+        if (is_current(start))
+            slot_textMark(text, mode);
+    });
     emit sg_start();
 }
 
@@ -352,11 +355,6 @@ void PlayCtrlBar::seek_step(bool back)
     m_resume->write_next_report();
 }
 
-void PlayCtrlBar::delay_textMark()
-{
-    slot_textMark(m_markText, m_markMode);
-}
-
 void PlayCtrlBar::slot_textMark(const QString& text, int mode)
 {
     if (!m_caption)
@@ -365,8 +363,8 @@ void PlayCtrlBar::slot_textMark(const QString& text, int mode)
         m_caption->hide();
         return;
     }
-    m_caption->show();
-    m_caption->show_mark(text, mode);
+    m_caption->show_mark(text, unsigned(mode));
+    m_caption->hide_mark(true);
 }
 
 void PlayCtrlBar::slot_mode(int mode)

@@ -87,7 +87,6 @@ private slots:
     void slot_refresh_ui(Statu_Play state);
     void slot_callBackStop(int start);
     void slot_failedStop(int start);
-    void delay_textMark();
     void slot_textMark(const QString& text, int mode);
 
 protected slots:

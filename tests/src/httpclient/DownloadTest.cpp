@@ -150,13 +150,27 @@ TEST_F(Download, TheHeadHookSeesTheFinalResponseBeforeItsFirstByte)
     EXPECT_EQ(refusing.writes, 0);
 }
 
-TEST_F(Download, AResumeAnsweredWithTheWholeFileFails)
+TEST_F(Download, AResumeAnsweredWithTheWholeFileFailsUnlessTheHeadHookTakesIt)
 {
     server.setIgnoreRange("lesson.bin");
-    Received received;
-    EXPECT_FALSE(ZrNet::download(server.url("lesson.bin"), received.callbacks(), 0, 5));
+
+    Received withoutHook;
+    withoutHook.callbacks()->head = nullptr;
+    EXPECT_FALSE(ZrNet::download(server.url("lesson.bin"), withoutHook.callbacks(), 0, 5));
     EXPECT_EQ(ZrNet::lastError(), "download err: Requested range was not delivered by the server");
-    EXPECT_EQ(received.writes, 0);
+    EXPECT_EQ(withoutHook.writes, 0);
+
+    Received refusing;
+    refusing.acceptHead = false;
+    EXPECT_FALSE(ZrNet::download(server.url("lesson.bin"), refusing.callbacks(), 0, 5));
+    EXPECT_EQ(refusing.writes, 0);
+
+    Received taking;
+    EXPECT_TRUE(ZrNet::download(server.url("lesson.bin"), taking.callbacks(), 0, 5)) << ZrNet::lastError();
+    ASSERT_EQ(taking.heads.size(), 1u);
+    EXPECT_EQ(taking.heads[0].status, 200);
+    EXPECT_EQ(taking.heads[0].rangeFirst, -1);
+    EXPECT_TRUE(taking.bytes == *content) << "the whole body, from byte 0";
 }
 
 TEST_F(Download, AProgressFunctionReturningNonZeroAbortsAtOnce)

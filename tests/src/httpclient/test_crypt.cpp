@@ -1,3 +1,4 @@
+#include "Rfc1321Suite.h"
 #include "jx_log.h"
 #include "zr_cryptlib.h"
 #include "zr_cryptlib_aes.h"
@@ -452,20 +453,9 @@ TEST(CryptText, Base64DecodeRefusesCharactersOutsideTheAlphabet)
     }
 }
 
-const std::pair<const char*, const char*> kMd5Suite[] = {
-    {"", "d41d8cd98f00b204e9800998ecf8427e"},
-    {"a", "0cc175b9c0f1b6a831c399e269772661"},
-    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-     "57edf4a22be3c955ac49da2e2107b67a"},
-};
-
 TEST(CryptText, Md5MatchesRfc1321ForTextsAndFiles)
 {
-    for (const auto& [text, digest] : kMd5Suite) {
+    for (const auto& [text, digest] : kRfc1321Suite) {
         SCOPED_TRACE(text);
         EXPECT_EQ(zr_crypt::md5Hex(text), digest);
         const fs::path file = testFile("suite.txt");

@@ -1,11 +1,13 @@
 // The control bar's buttons, keys and texts against the recording fake engine.
 #include "AdGraphicsItem.h"
+#include "AdLabel.h"
 #include "AppData.h"
 #include "AppExit.h"
 #include "Config.h"
 #include "CourseData.h"
 #include "FakeEngine.h"
 #include "GData.h"
+#include "GraphicsView.h"
 #include "ItemData.h"
 #include "JXSliderSeekPos.h"
 #include "MainWindow.h"
@@ -16,6 +18,8 @@
 #include "PlayTime.h"
 #include "ResumeWriter.h"
 #include "ScriptedNet.h"
+#include "TextMarkMotion.h"
+#include "graphicstextitem.h"
 
 #include <QGraphicsScene>
 #include <QLabel>
@@ -87,6 +91,15 @@ protected:
     static void click(const char* button) { QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton); }
     static QString labelText(const char* name) { return child<QLabel>(name)->text(); }
     static JXSliderSeekPos* seekSlider() { return child<JXSliderSeekPos>("horizontalSlider_seek"); }
+
+    static GraphicsTextItem* caption()
+    {
+        for (QGraphicsItem* item : bar()->scene()->items()) {
+            if (auto* found = dynamic_cast<GraphicsTextItem*>(item))
+                return found;
+        }
+        return nullptr;
+    }
 
     // Starts the lesson through the whole start chain and forgets the calls of the start.
     void play()
@@ -590,4 +603,75 @@ TEST_F(ControlBarDeathTest, ExitWritesThePositionAtOnce)
         testing::ExitedWithCode(0), "");
     QSettings written(g_mgr->config->path(), QSettings::IniFormat);
     EXPECT_EQ(written.value("PLAY_TIME/" + kLesson).toString(), "7000|600000");
+}
+
+// A second after the start the course's caption shows over the video and moves in the course's
+// manner; it hides when the lesson stops. The course's text strip shows under the video.
+TEST_F(ControlBar, CaptionShowsASecondAfterTheStartAndHidesWhenTheLessonStops)
+{
+    m_course.mark_content = "<b>caption</b>";
+    m_course.show_mark = 2;
+    tree::ItemData node;
+    node.remark2 = R"({"text":"sale"})";
+    m_course.course_item = &node;
+    play();
+    GraphicsTextItem* text = caption();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->zValue(), 100);
+    EXPECT_FALSE(text->isVisible());
+    auto* strip = bar()->view()->findChild<AdLabel*>();
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_EQ(strip->text(), "  sale");
+    emit bar()->view()->sg_frameSizeChanged(1280, 720);
+    EXPECT_EQ(text->font().pointSize(), 14);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 5000));
+    EXPECT_EQ(text->toPlainText(), "<b>caption</b>");
+    EXPECT_EQ(TextMarkMotion::instance().mode(), TextMarkMotion::kLanes);
+    const QPointF resting = text->pos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->pos() != resting; }, 5000)) << "the caption reaches its lane";
+    EXPECT_GE(text->x(), -640 + 30);
+    EXPECT_GE(text->y(), -360 + 30);
+    EXPECT_LE(text->y(), 360 - 30 - int(text->boundingRect().height()));
+
+    bar()->slot_stopPlayer();
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_FALSE(TextMarkMotion::instance().running());
+    EXPECT_TRUE(strip->isHidden());
+}
+
+// A start that another start replaced, or that was stopped, within its first second shows no
+// caption: the first caption to show is the one of the lesson that plays.
+TEST_F(ControlBar, OnlyTheLessonThatPlaysShowsItsCaption)
+{
+    m_course.mark_content = "first";
+    m_course.show_mark = 1;
+    tree::ItemData nextLesson;
+    nextLesson.path = "/lessons/next.mp4";
+    CourseData next;
+    next.files = {&nextLesson};
+    next.mark_content = "next";
+    next.show_mark = 1;
+    play();
+    GraphicsTextItem* text = caption();
+    ASSERT_NE(text, nullptr);
+
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped, then another start" : "replaced by another start");
+        bar()->slot_stopPlayer();
+        play();
+        QStringList shown;
+        QObject watcher;
+        QObject::connect(text, &QGraphicsObject::visibleChanged, &watcher, [&] {
+            if (text->isVisible())
+                shown << text->toPlainText();
+        });
+        if (stopFirst)
+            bar()->slot_stopPlayer();
+        bar()->slot_startPlayerAsy(nextLesson.path, reinterpret_cast<quintptr>(&next));
+        ASSERT_TRUE(QTest::qWaitFor([] { return bar()->state() == 1; }, 5000));
+        EXPECT_FALSE(text->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 5000));
+        EXPECT_EQ(shown.join('|').toStdString(), "next");
+    }
 }

@@ -214,8 +214,9 @@ TEST_F(ControlBarWindow, ClicksDriveTheLessonAndTheViewShowsEachScale)
     click("toolButton_stop");
     EXPECT_EQ(bar->state(), 0);
     EXPECT_FALSE(view->start_page_hidden());
-    const QPoint centre = viewOnScreen().center();
-    const auto startPage = [&](const QImage& image) { return QColor(image.pixel(centre)) == QColor("#16181c"); };
+    // The edition's picture fills the page's middle; its edge shows the page's own background.
+    const QPoint edge = view->findChild<QWidget*>("StartForm")->mapToGlobal(QPoint(4, 4));
+    const auto startPage = [&](const QImage& image) { return QColor(image.pixel(edge)) == QColor("#16181c"); };
     EXPECT_TRUE(startPage(screenshot("stopped", startPage))) << "the start page's background";
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 }

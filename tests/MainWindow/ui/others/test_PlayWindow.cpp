@@ -1,4 +1,6 @@
-// The main window in a real X server plays a lesson; a screenshot shows its picture.
+// The main window in a real X server plays a lesson; screenshots show its picture, the course's
+// caption over it inside its margin and the course's text strip below it.
+#include "AdLabel.h"
 #include "CourseData.h"
 #include "GData.h"
 #include "ItemData.h"
@@ -10,6 +12,7 @@
 #include "SkinWidget.h"
 #include "TestEnvironment.h"
 
+#include <QGraphicsView>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -17,9 +20,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
-TEST(PlayWindow, ScreenshotShowsTheLessonsPicture)
+namespace {
+
+// The caption's light grey, which no frame of the generated lessons has.
+bool isCaptionGrey(QRgb pixel)
+{
+    return std::max({std::abs(qRed(pixel) - 192), std::abs(qGreen(pixel) - 192), std::abs(qBlue(pixel) - 192)}) <= 6;
+}
+
+// Where `shot` shows the caption's grey inside `area`; empty when it does not.
+QRect captionIn(const QImage& shot, const QRect& area)
+{
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isCaptionGrey(shot.pixel(x, y)))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(PlayWindow, ScreenshotsShowTheLessonsPictureCaptionAndTextStrip)
 {
     setenv("ZR_AUDIO_DEVICE", "null", 1);
     g_mgr = new share::Mgr("ZrPlayer");
@@ -41,6 +68,11 @@ TEST(PlayWindow, ScreenshotShowsTheLessonsPicture)
     lesson.path = clip;
     CourseData course;
     course.files = {&lesson};
+    course.mark_content = "MOVING CAPTION";
+    course.show_mark = 1;
+    tree::ItemData node;
+    node.remark2 = R"({"text":"TEXT STRIP","color":"white","font":14})";
+    course.course_item = &node;
 
     auto* bar = window->findChild<PlayCtrlBar*>("playctrlbar");
     QSignalSpy started(bar, &PlayCtrlBar::sg_start);
@@ -60,6 +92,39 @@ TEST(PlayWindow, ScreenshotShowsTheLessonsPicture)
         return zr::fixtures::frameForColour(qRed(pixel), qGreen(pixel), qBlue(pixel)) >= 0;
     }, 10000);
     EXPECT_TRUE(shown) << "the centre of the screen shows " << std::hex << pixel;
+
+    // The picture is fitted to the view; the caption keeps 30 of the picture's pixels from its
+    // edges.
+    const QWidget* viewport = window->findChild<QGraphicsView*>("graphicsView")->viewport();
+    const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const double scale = std::min(area.width() / 640.0, area.height() / 360.0);
+    const QSize picture(int(640 * scale), int(360 * scale));
+    const QRect videoRect(area.center() - QPoint(picture.width() / 2, picture.height() / 2), picture);
+    const int margin = int(30 * scale) - 1;
+    QRect text;
+    const bool captionShown = QTest::qWaitFor([&] {
+        QProcess::execute("import", {"-window", "root", shot});
+        const QImage image(shot);
+        if (image.isNull())
+            return false;
+        text = captionIn(image, videoRect);
+        return text.width() > 40;
+    }, 10000);
+    ASSERT_TRUE(captionShown) << "no caption over the video";
+    EXPECT_TRUE(videoRect.adjusted(margin, margin, -margin, -margin).contains(text))
+        << text.x() << "," << text.y() << " " << text.width() << "x" << text.height();
+
+    auto* strip = window->findChild<AdLabel*>();
+    ASSERT_TRUE(strip && strip->isVisible());
+    const QImage image(shot);
+    const QRect band(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+    int white = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x < band.left() + 200; ++x)
+            white += qGray(image.pixel(x, y)) > 230 ? 1 : 0;
+    }
+    EXPECT_GT(white, 30) << "the strip's white text";
+    EXPECT_LT(qGray(image.pixel(band.right() - 5, band.center().y())), 60) << "the strip's dark band";
     if (const char* keep = std::getenv("ZR_KEEP_SCREENSHOT"))
         QFile::copy(shot, QString::fromLocal8Bit(keep));
     bar->slot_stopPlayer();
