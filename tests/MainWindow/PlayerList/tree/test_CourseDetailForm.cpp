@@ -1,6 +1,7 @@
 // The course page: its search and its cover picture, the cover against the loopback platform.
 #include "CourseDetailForm.h"
 #include "CourseFixture.h"
+#include "FaultServer.h"
 #include "ImageWidget.h"
 #include "LibraryPath.h"
 #include "LibraryTest.h"
@@ -186,6 +187,18 @@ TEST_F(CoverPicture, AWrongCachedPictureIsFetchedAgainAndShown)
     QTRY_COMPARE(centre(widget), QColor(Qt::red));
     EXPECT_EQ(coverBytes(), m_png);
     EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
+}
+
+// The platform ignores the query, so a server of the test's own shows what was asked.
+TEST_F(CoverPicture, TheCoverIsAskedForWithItsMd5AsTheVersion)
+{
+    FaultServer server(m_png.toStdString());
+    m_cover.download_url = QString::fromStdString(server.url());
+    writeCover("stale bytes", m_cover.path);
+    ImageWidget widget;
+    widget.set_item(&m_cover);
+    QTRY_COMPARE(centre(widget), QColor(Qt::red));
+    EXPECT_EQ(server.queries(), std::vector<std::string>{"v=" + m_cover.src_md5.toStdString()});
 }
 
 TEST_F(CoverPicture, AServerErrorLeavesTheDefaultPicture)
