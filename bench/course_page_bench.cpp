@@ -8,12 +8,12 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM names another platform. Target: under 1 s.
 #include "CourseData.h"
+#include "CourseFixture.h"
 #include "CourseDetailForm.h"
 #include "Config.h"
 #include "GData.h"
 #include "HVTree.h"
 #include "ItemData.h"
-#include "LibraryPath.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "Mgr.h"
@@ -27,12 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
-
-constexpr int kAccountId = 101;
 
 struct Shape
 {
@@ -69,41 +66,18 @@ protected:
     }
 };
 
-// The course item, then the folders, then their lessons: the order of the course's files.
-CourseData* generateCourse(const Shape& shape, const QString& downloads, std::vector<std::unique_ptr<tree::ItemData>>& items)
+// Folders below the course, each with its share of the lessons.
+void generateCourse(const Shape& shape, CourseFixture& fixture)
 {
-    auto* course = new CourseData;
-    course->play_type = 1;
-    course->account_id = kAccountId;
-    const auto add = [&](const QString& uuid, int category, int level, const QString& parent, int order) {
-        items.push_back(std::make_unique<tree::ItemData>());
-        tree::ItemData* item = items.back().get();
-        item->uuid = uuid;
-        item->name = uuid;
-        item->category = category;
-        item->level = level;
-        item->parent_uuid = parent;
-        item->order_num = order;
-        item->account_id = kAccountId;
-        item->play_type = course->play_type;
-        return item;
-    };
-    course->course_item = add("course", tree::ItemData::kCourse, 1, "category", 0);
-    course->course_item->discrible = "A generated course";
+    fixture.course()->course_item->discrible = "A generated course";
+    std::vector<tree::ItemData*> folders;
     for (int folder = 0; folder < shape.folders; ++folder)
-        course->files.append(add(QString("chapter %1").arg(folder + 1), 9, 2, "course", folder + 1));
+        folders.push_back(fixture.folder(QString("chapter %1").arg(folder + 1), nullptr, folder + 1));
     for (int lesson = 0; lesson < shape.lessons; ++lesson) {
-        const int folder = lesson % shape.folders;
-        tree::ItemData* item = add(QString("lesson %1.mp4").arg(lesson + 1), tree::ItemData::kFile, 3,
-                                   QString("chapter %1").arg(folder + 1), lesson / shape.folders + 1);
-        item->file_type = 1;
+        tree::ItemData* item = fixture.lesson(QString("lesson %1.mp4").arg(lesson + 1), folders[lesson % shape.folders],
+                                              lesson / shape.folders + 1);
         item->size = 50 * 1024 * 1024;
-        item->upload_key = QString("media/%1.mp4").arg(lesson + 1);
-        item->download_url = "http://127.0.0.1:1/" + item->upload_key;
-        item->path = LibraryPath::lesson(downloads, kAccountId, item->upload_key);
-        course->files.append(item);
     }
-    return course;
 }
 
 } // namespace
@@ -136,8 +110,9 @@ int main(int argc, char** argv)
     while (g_gdata->download_dir() != downloads && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    std::vector<std::unique_ptr<tree::ItemData>> items;
-    CourseData* course = generateCourse(shape, downloads, items);
+    CourseFixture fixture(1);
+    generateCourse(shape, fixture);
+    CourseData* course = fixture.course();
     std::printf("course: %d lessons in %d folders, watched from downloaded files\n", shape.lessons, shape.folders);
 
     auto* page = new CourseDetailForm(nullptr);
