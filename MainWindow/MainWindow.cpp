@@ -3,11 +3,13 @@
 #include "ui_MainWindow.h"
 
 #include "AppData.h"
+#include "AppExit.h"
 #include "Common.h"
 #include "Config.h"
 #include "DialogAbout.h"
 #include "GData.h"
 #include "GraphicsView.h"
+#include "HttpDownload.h"
 #include "ListForm.h"
 #include "MessageBox.h"
 #include "Mgr.h"
@@ -86,6 +88,9 @@ MainWindow::MainWindow(QWidget* parent)
     keepAwakeTimerId = startTimer(50000);
     setWindowIcon(QIcon(tr(":/different/%1/logo.png").arg(g_mgr->appData->appname())));
     init_updater();
+    // Running downloads write out and close their part files before the program ends.
+    zr::AppExit::addHandler([] { HttpDownload::stop_all(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { HttpDownload::stop_all(); });
 }
 
 MainWindow::~MainWindow()

@@ -4,6 +4,7 @@
 #include "ItemData.h"
 #include "ItemDelegate.h"
 #include "MessageBox.h"
+#include "PlayItemWidget.h"
 #include "TreeWidgetItem.h"
 
 HVTree::HVTree(QWidget* parent)
@@ -22,17 +23,36 @@ void HVTree::set_course(CourseData* course)
 {
     m_course = course;
     m_current = nullptr;
+    for (int index = 0; index < topLevelItemCount(); ++index) {
+        if (tree::ItemData* file = static_cast<TreeWidgetItem*>(topLevelItem(index))->item(); file && file->tree == this) {
+            file->item = nullptr;
+            file->tree = nullptr;
+        }
+    }
     clear();
     QList<QTreeWidgetItem*> rows;
     for (tree::ItemData* file : course->files) {
         if (file->category != tree::ItemData::kFile || file->is_picture())
             continue;
         auto* row = new TreeWidgetItem;
-        row->setText(0, file->name);
         row->set_item(file);
+        row->setSizeHint(0, QSize(32, 32));
         rows.append(row);
     }
     addTopLevelItems(rows);
+    for (QTreeWidgetItem* row : rows) {
+        tree::ItemData* file = static_cast<TreeWidgetItem*>(row)->item();
+        auto* widget = new PlayItemWidget(course, file);
+        connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
+        setItemWidget(row, 0, widget);
+        file->item = row;
+        file->tree = this;
+    }
+}
+
+void HVTree::slot_play(const QString& path, quintptr)
+{
+    emit sg_play(path, reinterpret_cast<quintptr>(m_course), this);
 }
 
 void HVTree::slot_play_next(bool next)
@@ -65,6 +85,8 @@ void HVTree::play(QTreeWidgetItem* row)
         return;
     m_current = row;
     setCurrentItem(row);
+    if (auto* widget = qobject_cast<PlayItemWidget*>(itemWidget(row, 0)))
+        widget->set_current(true);
     const QString url = m_course->play_type == 1 ? lesson->path : lesson->download_url;
     if (lesson->path.isEmpty() || url.isEmpty()) {
         const QString text =

@@ -8,8 +8,8 @@ namespace tree {
 struct ItemData;
 }
 
-// The lessons of one course, in the course's order. A double click plays a lesson; next,
-// previous and replay start from the lesson played last.
+// The lessons of one course, in the course's order, each a row with its download. A double
+// click plays a lesson; next, previous and replay start from the lesson played last.
 class HVTree final : public QTreeWidget
 {
     Q_OBJECT
@@ -28,6 +28,8 @@ public slots:
     void slot_play_next(bool next);
     void slot_replay();
     void slot_itemDoubleClicked(QTreeWidgetItem* row, int column);
+    // A downloaded lesson's play button: plays at once, without changing the current row.
+    void slot_play(const QString& path, quintptr item);
 
 private:
     void play(QTreeWidgetItem* row);

@@ -1,0 +1,219 @@
+#include "HttpDownload.h"
+
+#include "CourseData.h"
+#include "GData.h"
+#include "GetSignedDownloadUrl.h"
+#include "ItemData.h"
+#include "LibraryPath.h"
+#include "MessageBox.h"
+#include "NetMgr.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+QString downloadRoot()
+{
+    return g_gdata ? g_gdata->download_dir() : QString();
+}
+
+void tell(const QString& text)
+{
+    zr::MessageBox::information(nullptr, HttpDownload::tr("提示"), text, {HttpDownload::tr("确定")});
+}
+
+} // namespace
+
+HttpDownload::HttpDownload(CourseData* course, tree::ItemData* item, const QString& target)
+    : m_target(target)
+    , m_root(downloadRoot())
+    , m_course(course)
+    , m_item(item)
+{
+    if (allowed())
+        QDir().mkpath(QFileInfo(m_target).path());
+}
+
+HttpDownload::HttpDownload(const QString& url, const QString& target, const QString& root)
+    : m_url(url)
+    , m_target(target)
+    , m_root(root)
+{
+    if (allowed())
+        QDir().mkpath(QFileInfo(m_target).path());
+}
+
+HttpDownload::~HttpDownload()
+{
+    detach();
+}
+
+bool HttpDownload::start()
+{
+    if (m_signing) {
+        m_stopWhileSigning = false;
+        return true;
+    }
+    if (m_transfer) {
+        m_restart = m_transfer->stopping();
+        return true;
+    }
+    if (!allowed()) {
+        if (m_item)
+            tell(tr("课程文件名无效，无法下载或播放！"));
+        return false;
+    }
+    if (!m_item) {
+        m_effectiveUrl = m_url.trimmed();
+        return launch();
+    }
+    const PartTransfer* shared = PartTransfer::running(m_target);
+    if (shared && (!shared->stopping() || !m_effectiveUrl.isEmpty()))
+        return launch();
+    if (!check_target(m_target, m_item->size))
+        return false;
+    m_signing = true;
+    m_stopWhileSigning = false;
+    const QPointer<HttpDownload> self(this);
+    const QString url = signed_url();
+    if (!self)
+        return false;
+    m_signing = false;
+    if (url.isEmpty() || m_stopWhileSigning)
+        return false;
+    m_effectiveUrl = url;
+    return launch();
+}
+
+void HttpDownload::stop()
+{
+    if (m_signing)
+        m_stopWhileSigning = true;
+    m_restart = false;
+    detach();
+}
+
+// Joins the transfer that already runs for the target, or starts one.
+bool HttpDownload::launch()
+{
+    PartTransfer* transfer = PartTransfer::running(m_target);
+    if (!transfer)
+        transfer = PartTransfer::start(m_effectiveUrl, m_target, m_item ? m_item->size : 0);
+    if (!transfer) {
+        tell(tr("无法开始下载，请稍后重试。"));
+        return false;
+    }
+    attach(transfer);
+    // A transfer that is still ending after a pause is started again once it has ended.
+    m_restart = transfer->stopping();
+    return true;
+}
+
+void HttpDownload::attach(PartTransfer* transfer)
+{
+    m_transfer = transfer;
+    transfer->add_user();
+    connect(transfer, &PartTransfer::sg_progress, this, &HttpDownload::sg_progress);
+    connect(transfer, &PartTransfer::sg_ended, this, &HttpDownload::slot_ended);
+}
+
+void HttpDownload::detach()
+{
+    if (!m_transfer)
+        return;
+    disconnect(m_transfer, nullptr, this, nullptr);
+    m_transfer->drop_user();
+    m_transfer = nullptr;
+}
+
+void HttpDownload::slot_ended(PartTransfer::Outcome outcome, const QString& error)
+{
+    disconnect(m_transfer, nullptr, this, nullptr);
+    m_transfer = nullptr;
+    if (m_restart && outcome == PartTransfer::Outcome::Paused) {
+        m_restart = false;
+        if (!launch())
+            emit sg_failed();
+        return;
+    }
+    m_restart = false;
+    if (outcome == PartTransfer::Outcome::Finished) {
+        emit sg_finished();
+    } else if (outcome == PartTransfer::Outcome::Failed) {
+        qDebug() << " down error " << error;
+        zr::MessageBox::information(nullptr, tr("错误"), tr("网络错误，请检查网络或者重试\n %1").arg(error), {tr("确定")});
+        emit sg_failed();
+    }
+}
+
+bool HttpDownload::allowed() const
+{
+    return !m_target.isEmpty() && LibraryPath::inside(m_root, m_target);
+}
+
+QString HttpDownload::part_path() const
+{
+    return PartTransfer::part_path(m_target);
+}
+
+qint64 HttpDownload::part_size() const
+{
+    const QFileInfo part(part_path());
+    return allowed() && part.isFile() ? part.size() : 0;
+}
+
+bool HttpDownload::check_target(const QString& target, qint64 size)
+{
+    const QString folder = QFileInfo(target).path();
+    if (!QFileInfo(folder).isDir()) {
+        tell(tr("存储路径无效, 请重新选择 '文件夹' 路径!"));
+        return false;
+    }
+    QTemporaryFile probe(folder + "/.write-test-XXXXXX");
+    if (!probe.open()) {
+        zr::MessageBox::information(nullptr, tr("提示"), tr("当前路径没有读写权限,请以管理员权限运行软件 \n %1").arg(folder));
+        return false;
+    }
+    probe.close();
+    if (free_disk_space(folder) < size) {
+        const QString root = QStorageInfo(folder).rootPath();
+        tell(tr("保存位置%1分区空间不足%2M, 无法下载！ ").arg(root).arg(size / 1048576));
+        return false;
+    }
+    return true;
+}
+
+qint64 HttpDownload::free_disk_space(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid()) {
+        qDebug() << "ERROR: the free space of" << folder << "cannot be read.";
+        return 0;
+    }
+    return storage.bytesAvailable();
+}
+
+// The request shows its own failure. The signed URL is a credential and is never logged.
+QString HttpDownload::signed_url()
+{
+    if (m_item->download_url.isEmpty()) {
+        tell(tr("商家未上传此视频，无法下载！"));
+        return {};
+    }
+    auto* request = NetMgr::instance()->create<GetSignedDownloadUrl>();
+    request->start(m_item->download_url, m_course->student_id, m_course->account_id, m_course->course_id,
+                   m_course->id, m_item->id, m_course->token, false);
+    request->wait_answer();
+    const QString url = request->signed_url;
+    NetMgr::instance()->slot_result(request->id);
+    return url;
+}
+
+void HttpDownload::stop_all(int limitMs)
+{
+    PartTransfer::stop_all(limitMs);
+}

@@ -1,0 +1,296 @@
+#include "PartTransfer.h"
+
+#include "ZrNet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// GUI thread only.
+QHash<QString, PartTransfer*>& registry()
+{
+    static QHash<QString, PartTransfer*> transfers;
+    return transfers;
+}
+
+QString key(const QString& target)
+{
+    return QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+}
+
+struct Threads
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+Threads& threads()
+{
+    static Threads* counted = new Threads; // still reachable while threads end after exit()
+    return *counted;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+PartTransfer* PartTransfer::running(const QString& target)
+{
+    return registry().value(key(target));
+}
+
+PartTransfer* PartTransfer::start(const QString& url, const QString& target, qint64 size)
+{
+    static const int registered = qRegisterMetaType<PartTransfer::Outcome>();
+    Q_UNUSED(registered);
+    ZR_Client::ZrNet::globalInit();
+    auto* transfer = new PartTransfer(url, target, size);
+    {
+        const std::lock_guard lock(threads().mutex);
+        ++threads().running;
+    }
+    try {
+        transfer->m_thread = std::thread([transfer] { transfer->run(); });
+    } catch (const std::system_error&) {
+        const std::lock_guard lock(threads().mutex);
+        --threads().running;
+        delete transfer;
+        return nullptr;
+    }
+    registry().insert(key(target), transfer);
+    return transfer;
+}
+
+void PartTransfer::stop_all(int limitMs)
+{
+    for (PartTransfer* transfer : std::as_const(registry()))
+        transfer->m_stop = true;
+    std::unique_lock lock(threads().mutex);
+    threads().ended.wait_for(lock, std::chrono::milliseconds(limitMs), [] { return threads().running == 0; });
+}
+
+QString PartTransfer::part_path(const QString& target)
+{
+    return tr("%1.part").arg(target);
+}
+
+void PartTransfer::drop_user()
+{
+    if (--m_users <= 0)
+        m_stop = true;
+}
+
+PartTransfer::PartTransfer(const QString& url, const QString& target, qint64 size)
+    : m_url(url)
+    , m_target(target)
+    , m_size(size)
+    , m_record{{&PartTransfer::on_write, &PartTransfer::on_progress, &m_record, &PartTransfer::on_head}, this}
+{
+}
+
+PartTransfer::~PartTransfer() = default;
+
+void PartTransfer::run()
+{
+    pthread_setname_np(pthread_self(), "zr-download");
+    QString error;
+    Outcome outcome = Outcome::Failed;
+    try {
+        outcome = transfer(error);
+    } catch (...) {
+        error = tr("下载未知异常！");
+    }
+    if (m_part >= 0)
+        ::close(m_part);
+    m_part = -1;
+    QMetaObject::invokeMethod(this, [this, outcome, error] { ended(outcome, error); }, Qt::QueuedConnection);
+    const std::lock_guard lock(threads().mutex);
+    --threads().running;
+    threads().ended.notify_all();
+}
+
+PartTransfer::Outcome PartTransfer::transfer(QString& error)
+{
+    if (!open_part()) {
+        error = tr("无法写入下载文件：%1").arg(systemError(errno));
+        return Outcome::Failed;
+    }
+    bool done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, m_offset);
+    if (!done && whole_file_instead_of_rest()) {
+        m_fromStart = true;
+        done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, 0);
+    }
+    if (done)
+        return complete(error);
+    if (m_stop)
+        return Outcome::Paused;
+    if (!m_failure.isEmpty()) {
+        error = m_failure;
+        return Outcome::Failed;
+    }
+    // A range past the end: the part file may already be the whole lesson.
+    if (m_status == 416 && m_offset > 0 && m_completeLength == m_offset && (m_size == 0 || m_size == m_offset))
+        return complete(error);
+    if (m_status == 416)
+        ::unlink(QFile::encodeName(part_path(m_target)).constData());
+    error = QString::fromStdString(ZR_Client::ZrNet::lastError());
+    return Outcome::Failed;
+}
+
+// Only a part file as long as the lesson becomes the lesson, by a rename that replaces any
+// older file of that name in one step.
+PartTransfer::Outcome PartTransfer::complete(QString& error)
+{
+    ::close(m_part);
+    m_part = -1;
+    const QByteArray part = QFile::encodeName(part_path(m_target));
+    struct stat status = {};
+    if (::stat(part.constData(), &status) != 0) {
+        error = tr("无法读取下载文件：%1").arg(systemError(errno));
+        return Outcome::Failed;
+    }
+    const qint64 expected = m_size > 0 ? m_size : m_announced;
+    if (expected > 0 && status.st_size != expected) {
+        if (status.st_size > expected)
+            ::unlink(part.constData());
+        error = tr("下载的文件大小（%1 字节）与课程列表（%2 字节）不符").arg(status.st_size).arg(expected);
+        return Outcome::Failed;
+    }
+    if (std::rename(part.constData(), QFile::encodeName(m_target).constData()) != 0) {
+        error = tr("无法保存下载的文件：%1").arg(systemError(errno));
+        return Outcome::Failed;
+    }
+    return Outcome::Finished;
+}
+
+bool PartTransfer::open_part()
+{
+    const QByteArray part = QFile::encodeName(part_path(m_target));
+    m_part = ::open(part.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (m_part < 0)
+        return false;
+    struct stat status = {};
+    if (::fstat(m_part, &status) != 0)
+        return false;
+    m_offset = status.st_size;
+    return true;
+}
+
+// The transfer client refuses a resume that is not answered from the offset before it sees the
+// answer's head, with libcurl's text for it: the whole file is then asked for, and the part
+// file starts again from 0 once that answer's head is accepted (a refusal keeps it).
+bool PartTransfer::whole_file_instead_of_rest() const
+{
+    return !m_stop && m_offset > 0 && !m_headAccepted
+           && ZR_Client::ZrNet::lastError().find("Requested range was not delivered by the server") != std::string::npos;
+}
+
+// A resume counts only when the server sends the rest from the offset.
+bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
+{
+    m_status = head.status;
+    m_completeLength = head.completeLength;
+    if (head.status >= 400)
+        return true;
+    if (m_fromStart && (head.status == 200 || (head.status == 206 && head.rangeFirst == 0))) {
+        if (::ftruncate(m_part, 0) != 0) {
+            m_failure = tr("无法写入下载文件：%1").arg(systemError(errno));
+            return false;
+        }
+        m_offset = 0;
+        m_announced = 0;
+    } else if (head.status == 206 && head.rangeFirst == m_offset) {
+        m_announced = head.completeLength > 0 ? head.completeLength : 0;
+    } else if (head.status != 200 || m_offset > 0) {
+        m_failure = tr("服务器的应答无法接续已下载的部分（HTTP %1）").arg(head.status);
+        return false;
+    }
+    m_headAccepted = true;
+    return true;
+}
+
+// A write that fails or comes short aborts the transfer: the part file then holds a whole
+// prefix of the lesson, and the next start continues after it.
+size_t PartTransfer::write(const char* data, size_t bytes)
+{
+    if (m_stop || !m_headAccepted)
+        return 0;
+    size_t written = 0;
+    while (written < bytes) {
+        const ssize_t step = ::write(m_part, data + written, bytes - written);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0) {
+            m_failure = tr("写入下载文件失败：%1").arg(systemError(step < 0 ? errno : ENOSPC));
+            return 0;
+        }
+        written += size_t(step);
+    }
+    return bytes;
+}
+
+// Reports at most every 50 ms and the last figure, so a fast transfer does not flood the
+// GUI thread with queued reports.
+int PartTransfer::progress(double expected, double received)
+{
+    if (expected > 0) {
+        const qint64 total = qint64(expected) + m_offset;
+        const qint64 done = qint64(received) + m_offset;
+        if (m_announced == 0)
+            m_announced = total;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastReport >= std::chrono::milliseconds(50) || done == total) {
+            m_lastReport = now;
+            emit sg_progress(int(done / 1024), int(total / 1024));
+        }
+    }
+    return m_stop ? 1 : 0;
+}
+
+void PartTransfer::ended(Outcome outcome, const QString& error)
+{
+    m_thread.join();
+    const QString name = key(m_target);
+    if (registry().value(name) == this)
+        registry().remove(name);
+    emit sg_ended(outcome, error);
+    deleteLater();
+}
+
+PartTransfer* PartTransfer::owner(void* user)
+{
+    return static_cast<Record*>(user)->transfer;
+}
+
+size_t PartTransfer::on_write(char* data, size_t size, size_t count, void* user)
+{
+    return owner(user)->write(data, size * count);
+}
+
+int PartTransfer::on_progress(void* user, double dlTotal, double dlNow, double, double)
+{
+    return owner(user)->progress(dlTotal, dlNow);
+}
+
+bool PartTransfer::on_head(void* user, const ZR_Client::ResponseHead& head)
+{
+    return owner(user)->accept_head(head);
+}
