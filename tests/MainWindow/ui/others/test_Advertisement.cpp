@@ -252,10 +252,13 @@ TEST_F(Advertisement, ShowsTheCachedPictureOrFetchesItAndLeavesOtherPathsAlone)
         QSignalSpy sized(&item, &AdGraphicsItem::sig_frameSizeChanged);
 
         item.set_ad(&m_ad);
-        ASSERT_TRUE(sized.count() == 1 || sized.wait(20000)) << m_boxes.join('|').toStdString();
+        const bool sizeGiven = sized.count() == 1 || sized.wait(20000);
+        EXPECT_TRUE(sizeGiven) << m_boxes.join('|').toStdString();
 
-        EXPECT_EQ(sized[0][0].value<QGraphicsItem*>(), &item);
-        EXPECT_EQ(QSize(sized[0][1].toInt(), sized[0][2].toInt()), c.shown);
+        if (sizeGiven) {
+            EXPECT_EQ(sized[0][0].value<QGraphicsItem*>(), &item);
+            EXPECT_EQ(QSize(sized[0][1].toInt(), sized[0][2].toInt()), c.shown);
+        }
         EXPECT_EQ(item.boundingRect().size().toSize(), c.shown);
         EXPECT_EQ(PartTransfer::running(m_ad.path), nullptr);
         EXPECT_EQ(pictureRequests(), before + c.requests);
