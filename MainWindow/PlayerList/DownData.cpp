@@ -20,12 +20,6 @@ void log4(const QString& text)
         g_mgr->logger->log(4, "%s", __LINE__, text.toUtf8().constData());
 }
 
-// A name from the reply that becomes one component of a path.
-bool valid_component(const QString& name)
-{
-    return LibraryPath::valid_upload_key(name) && !name.contains('/');
-}
-
 } // namespace
 
 bool DownData::parse(const QString& reply, const QString& root)
@@ -105,11 +99,9 @@ void DownData::read_course(const Json::Value& files)
 
 QString DownData::local_path(const File& file) const
 {
-    if (!valid_component(file.course_name) || !valid_component(file.name))
-        return {};
     const QString folder = QStringLiteral("%1/%2").arg(m_root, file.course_name);
     const QString path = QStringLiteral("%1/%2").arg(folder, file.name);
-    if (!LibraryPath::inside(m_root, path))
+    if (!LibraryPath::inside(m_root, folder) || !LibraryPath::inside(folder, path))
         return {};
     if (!QDir(folder).exists()) {
         QDir().mkdir(folder);

@@ -28,8 +28,9 @@ void tell(const QString& text)
 
 } // namespace
 
+// The target is kept cleaned, so that no ".." in it ever reaches the file system.
 HttpDownload::HttpDownload(CourseData* course, tree::ItemData* item, const QString& target)
-    : m_target(target)
+    : m_target(QDir::cleanPath(target))
     , m_root(downloadRoot())
     , m_course(course)
     , m_item(item)
@@ -40,7 +41,7 @@ HttpDownload::HttpDownload(CourseData* course, tree::ItemData* item, const QStri
 
 HttpDownload::HttpDownload(const QString& url, const QString& target, const QString& root)
     : m_url(url)
-    , m_target(target)
+    , m_target(QDir::cleanPath(target))
     , m_root(root)
 {
     if (allowed())

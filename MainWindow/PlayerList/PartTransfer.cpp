@@ -133,12 +133,7 @@ PartTransfer::Outcome PartTransfer::transfer(QString& error)
         error = tr("无法写入下载文件：%1").arg(systemError(errno));
         return Outcome::Failed;
     }
-    bool done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, m_offset);
-    if (!done && whole_file_instead_of_rest()) {
-        m_fromStart = true;
-        done = ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, 0);
-    }
-    if (done)
+    if (ZR_Client::ZrNet::download(m_url.toStdString(), &m_record.callbacks, 0, m_offset))
         return complete(error);
     if (m_stop)
         return Outcome::Paused;
@@ -194,32 +189,23 @@ bool PartTransfer::open_part()
     return true;
 }
 
-// The transfer client refuses a resume that is not answered from the offset before it sees the
-// answer's head, with libcurl's text for it: the whole file is then asked for, and the part
-// file starts again from 0 once that answer's head is accepted (a refusal keeps it).
-bool PartTransfer::whole_file_instead_of_rest() const
-{
-    return !m_stop && m_offset > 0 && !m_headAccepted
-           && ZR_Client::ZrNet::lastError().find("Requested range was not delivered by the server") != std::string::npos;
-}
-
-// A resume counts only when the server sends the rest from the offset.
+// A resume counts only when the server sends the rest from the offset; a whole file instead
+// starts the part file again from 0 (only now, so that a refused answer keeps the part).
 bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
 {
     m_status = head.status;
     m_completeLength = head.completeLength;
     if (head.status >= 400)
         return true;
-    if (m_fromStart && (head.status == 200 || (head.status == 206 && head.rangeFirst == 0))) {
+    if (head.status == 200 && m_offset > 0) {
         if (::ftruncate(m_part, 0) != 0) {
             m_failure = tr("无法写入下载文件：%1").arg(systemError(errno));
             return false;
         }
         m_offset = 0;
-        m_announced = 0;
     } else if (head.status == 206 && head.rangeFirst == m_offset) {
         m_announced = head.completeLength > 0 ? head.completeLength : 0;
-    } else if (head.status != 200 || m_offset > 0) {
+    } else if (head.status != 200) {
         m_failure = tr("服务器的应答无法接续已下载的部分（HTTP %1）").arg(head.status);
         return false;
     }

@@ -57,7 +57,6 @@ private:
     Outcome transfer(QString& error);
     Outcome complete(QString& error);
     bool open_part();
-    bool whole_file_instead_of_rest() const;
     bool accept_head(const ZR_Client::ResponseHead& head);
     size_t write(const char* data, size_t bytes);
     int progress(double expected, double received);
@@ -82,7 +81,6 @@ private:
     long m_status = 0;
     qint64 m_completeLength = -1;
     bool m_headAccepted = false;
-    bool m_fromStart = false;
     std::chrono::steady_clock::time_point m_lastReport;
     QString m_failure;
 };

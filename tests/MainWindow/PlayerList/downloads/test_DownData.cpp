@@ -66,6 +66,7 @@ TEST_F(DownloadList, RepliesOfEveryShape)
         {"names that leave the root are dropped",
          R"({"errcode": 0, "data": [[{"code": "A", "name": "../../escape", "course_name": "c"},
                                      {"code": "A", "name": "ok", "course_name": ".."},
+                                     {"code": "A", "name": "../list-root/back", "course_name": "../sibling"},
                                      {"code": "A", "name": "fine", "course_name": "c"}]]})",
          {}, {"A:fine"}},
     };
@@ -78,6 +79,7 @@ TEST_F(DownloadList, RepliesOfEveryShape)
     }
     EXPECT_FALSE(QFileInfo::exists(root() + "/../escape"));
     EXPECT_FALSE(QFileInfo::exists(TestEnvironment::root() + "/ok"));
+    EXPECT_FALSE(QFileInfo::exists(TestEnvironment::root() + "/sibling"));
 }
 
 TEST_F(DownloadList, FileRecordsTakeDefaultsSizesAndTimestampsBeyond32Bits)

@@ -166,10 +166,10 @@ TEST_F(Transfers, ResumeTakesOnlyTheRestFromTheOffsetAndOnlyAWholeFileFinishes)
         qint64 partAfter;                // bytes of the lesson in the part file after it, -1: none
     } cases[] = {
         {"a good server resumes at the offset", FaultServer::Mode::Ranges, 100000, true, {"bytes=100000-"}, -1},
-        {"a server that ignores the range is asked for the whole file", FaultServer::Mode::IgnoreRange, 100000, true,
-         {"bytes=100000-", ""}, -1},
-        {"a server that answers another range is asked for the whole file", FaultServer::Mode::WrongStart, 100000, true,
-         {"bytes=100000-", ""}, -1},
+        {"a server that ignores the range sends the whole file", FaultServer::Mode::IgnoreRange, 100000, true,
+         {"bytes=100000-"}, -1},
+        {"a server that answers another range is refused", FaultServer::Mode::WrongStart, 100000, false,
+         {"bytes=100000-"}, 100000},
         {"416 on a part file as long as the lesson", FaultServer::Mode::Unsatisfiable, body.size(), true,
          {"bytes=" + std::to_string(body.size()) + "-"}, -1},
         {"416 on a shorter part file", FaultServer::Mode::Unsatisfiable, 100000, false, {"bytes=100000-"}, -1},
