@@ -231,15 +231,16 @@ TEST_F(Advertisement, ShowsTheCachedPictureOrFetchesItAndLeavesOtherPathsAlone)
         const char* name;
         QString path;
         QByteArray cached; // null: no file
+        bool hashed;
         int requests;
         QSize shown;
     } cases[] = {
-        {"cached with its MD5", m_ad.path, pictureBytes(), 0, {kPictureWidth, kPictureHeight}},
-        {"cached with another MD5", m_ad.path, stranger, 1, {kPictureWidth, kPictureHeight}},
-        {"not cached", m_ad.path, {}, 1, {kPictureWidth, kPictureHeight}},
-        {"outside the cache folder", outside, stranger, 0, {0, 0}},
-        {"in a folder beside the cache folder", LibraryPath::picture_folder() + "-x/" + m_ad.src_md5 + ".png", stranger, 0, {0, 0}},
-        {"no path", "", {}, 0, {0, 0}},
+        {"cached with its MD5", m_ad.path, pictureBytes(), true, 0, {kPictureWidth, kPictureHeight}},
+        {"cached with another MD5", m_ad.path, stranger, true, 1, {kPictureWidth, kPictureHeight}},
+        {"not cached", m_ad.path, {}, false, 1, {kPictureWidth, kPictureHeight}},
+        {"outside the cache folder", outside, stranger, false, 0, {0, 0}},
+        {"in a folder beside the cache folder", LibraryPath::picture_folder() + "-x/" + m_ad.src_md5 + ".png", stranger, false, 0, {0, 0}},
+        {"no path", "", {}, false, 0, {0, 0}},
     };
     AdGraphicsItem item;
     for (const auto& c : cases) {
@@ -252,6 +253,10 @@ TEST_F(Advertisement, ShowsTheCachedPictureOrFetchesItAndLeavesOtherPathsAlone)
         QSignalSpy sized(&item, &AdGraphicsItem::sig_frameSizeChanged);
 
         item.set_ad(&m_ad);
+        if (c.hashed) {
+            EXPECT_EQ(sized.count(), 0) << "a cached picture is hashed off the GUI thread";
+            EXPECT_EQ(PartTransfer::running(m_ad.path), nullptr) << "nothing is fetched before the hash is known";
+        }
         const bool sizeGiven = sized.count() == 1 || sized.wait(20000);
         EXPECT_TRUE(sizeGiven) << m_boxes.join('|').toStdString();
 
