@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -260,6 +261,15 @@ Widget* shownPage(QWidget* form)
     return stack ? qobject_cast<Widget*>(stack->currentWidget()) : nullptr;
 }
 
+// The lesson rows of a course page: the rows without children (its chapters hold them).
+int lessonRows(QTreeWidget* lessons)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator row(lessons); *row; ++row)
+        count += (*row)->childCount() == 0;
+    return count;
+}
+
 QTreeWidgetItem* rowOfCourse(TreeWidget* tree, int courseId)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -282,6 +292,14 @@ int run(const Shape& shape, const QString& root)
     const QString cataloguePath = root + "/catalogue.json";
     if (!writeFile(cataloguePath, QByteArray::fromStdString(document)) || !writeEdition(cataloguePath)) {
         std::fprintf(stderr, "library_bench: cannot write the catalogue or the edition beside the program\n");
+        return 1;
+    }
+    // The cover that the largest course's page fetches.
+    const QString coverFolder = root + "/pictures/c" + QString::number(kFirstCourseId);
+    QImage cover(96, 54, QImage::Format_RGB32);
+    cover.fill(Qt::darkCyan);
+    if (!QDir().mkpath(coverFolder) || !cover.save(coverFolder + "/cover.png")) {
+        std::fprintf(stderr, "library_bench: cannot write the course's cover\n");
         return 1;
     }
     QStringList boxes;
@@ -350,7 +368,7 @@ int run(const Shape& shape, const QString& root)
     const bool opened = runUntil(
         [&] {
             auto* page = shownPage<CourseDetailForm>(courses);
-            if (page && page->lesson_tree()->topLevelItemCount() == shape.largest && shownMs < 0)
+            if (page && lessonRows(page->lesson_tree()) == shape.largest && shownMs < 0)
                 shownMs = phase.elapsed();
             return shownMs >= 0;
         },

@@ -1,52 +1,96 @@
 #include "CourseDetailForm.h"
 
 #include "CourseData.h"
-#include "HVTree.h"
 #include "ItemData.h"
+#include "ui_CourseDetailForm.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QTimer>
+
+namespace {
+
+constexpr int kStatusShownMs = 1000;
+
+} // namespace
 
 CourseDetailForm::CourseDetailForm(QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel)
-    , m_description(new QLabel)
-    , m_tree(new HVTree)
+    , ui(std::make_unique<Ui::CourseDetailForm>())
 {
-    setObjectName("CourseDetailForm");
-    setAttribute(Qt::WA_StyledBackground);
-    auto* top = new QWidget;
-    top->setObjectName("widget_coursefile_top");
-    top->setAttribute(Qt::WA_StyledBackground);
-    auto* back = new QPushButton(tr("返回"));
-    back->setObjectName("pushButton_courseBack");
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->addWidget(back);
-    topLayout->addStretch();
-    m_title->setObjectName("label_course_title");
-    m_title->setWordWrap(true);
-    m_title->setTextFormat(Qt::PlainText);
-    m_description->setObjectName("label_course_describle");
-    m_description->setWordWrap(true);
-    m_description->setTextFormat(Qt::PlainText);
-    m_tree->setObjectName("xtreeWidget");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(top);
-    layout->addWidget(m_title);
-    layout->addWidget(m_description);
-    layout->addWidget(m_tree, 1);
-    connect(back, &QPushButton::clicked, this, &CourseDetailForm::sg_back);
-    connect(m_tree, &HVTree::sg_play, this, &CourseDetailForm::sg_play);
+    ui->setupUi(this);
+    connect(ui->xtreeWidget, &HVTree::sg_play, this, &CourseDetailForm::sg_play);
+    connect(ui->listWidget_search, &SearchListWidget::sg_playItem, this, &CourseDetailForm::slot_playItem);
+    ui->pushButton_bindfolder->hide();
+    ui->label_match->clear();
 }
+
+CourseDetailForm::~CourseDetailForm() = default;
 
 void CourseDetailForm::set_course(CourseData* course)
 {
+    m_course = course;
     if (course->course_item) {
-        m_title->setText(course->course_item->name);
-        m_description->setText(course->course_item->discrible);
+        ui->label_course_title->setText(course->course_item->name);
+        ui->label_course_describle->setText(course->course_item->discrible);
     }
-    m_tree->set_course(course);
+    ui->widget_image->set_item(course->cover);
+    ui->xtreeWidget->set_course(course);
+}
+
+HVTree* CourseDetailForm::lesson_tree() const
+{
+    return ui->xtreeWidget;
+}
+
+void CourseDetailForm::slot_playItem(tree::ItemData* item)
+{
+    ui->stackedWidget->setCurrentWidget(ui->page);
+    ui->xtreeWidget->slot_playItem(item);
+}
+
+void CourseDetailForm::slot_refresh()
+{
+    ui->label_emptyresutl->setText(m_searching ? tr("搜索中...") : tr("无搜索结果"));
+}
+
+void CourseDetailForm::on_pushButton_courseBack_clicked()
+{
+    emit sg_back();
+}
+
+void CourseDetailForm::on_pushButton_search_clicked()
+{
+    ui->stackedWidget->setCurrentWidget(ui->page_2);
+}
+
+void CourseDetailForm::on_pushButton_searchback_clicked()
+{
+    ui->stackedWidget->setCurrentWidget(ui->page);
+}
+
+void CourseDetailForm::on_pushButton_dosearch_clicked()
+{
+    m_searching = true;
+    slot_refresh();
+    const QList<tree::ItemData*> found = find_lessons(ui->lineEdit_searchtext->text().trimmed());
+    if (found.isEmpty()) {
+        ui->stackedWidget_2->setCurrentWidget(ui->page_empty);
+    } else {
+        ui->listWidget_search->set_items(found);
+        ui->stackedWidget_2->setCurrentWidget(ui->page_result);
+    }
+    m_searching = false;
+    QTimer::singleShot(kStatusShownMs, this, &CourseDetailForm::slot_refresh);
+}
+
+// Lessons and attachments, never folders, in the course's order.
+QList<tree::ItemData*> CourseDetailForm::find_lessons(const QString& key) const
+{
+    QList<tree::ItemData*> found;
+    if (!m_course || key.isEmpty())
+        return found;
+    for (tree::ItemData* item : m_course->files) {
+        if (item->category == tree::ItemData::kFile && item->name.contains(key, Qt::CaseInsensitive))
+            found.append(item);
+    }
+    return found;
 }

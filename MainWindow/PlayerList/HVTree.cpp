@@ -1,11 +1,67 @@
 #include "HVTree.h"
 
+#include "Common.h"
 #include "CourseData.h"
+#include "GData.h"
+#include "GetSignedDownloadUrl.h"
 #include "ItemData.h"
-#include "ItemDelegate.h"
+#include "LibraryPath.h"
 #include "MessageBox.h"
+#include "NetMgr.h"
 #include "PlayItemWidget.h"
-#include "TreeWidgetItem.h"
+#include "PlayTreeWidgetItem.h"
+#include "XItemDelegate.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeDatabase>
+#include <QTimerEvent>
+#include <QUrl>
+
+namespace {
+
+constexpr int kAttachment = 5;
+constexpr int kPendingPlayMs = 500;
+constexpr qint64 kSizeTolerance = 128;
+
+HVTree::Opener& opener()
+{
+    static HVTree::Opener open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return open;
+}
+
+// Opening such a file would run it: programs, scripts, launchers.
+bool desktop_would_run(const QString& path)
+{
+    static const QStringList runnableTypes = {
+        "application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+        "application/x-desktop", "application/x-ms-dos-executable", "application/x-msi",
+        "application/x-perl", "application/x-ruby", "application/x-php", "text/x-python",
+        "text/x-python3", "application/java-archive", "application/vnd.appimage",
+        "application/javascript", "text/javascript", "application/x-bat"};
+    static const QStringList runnableSuffixes = {
+        "desktop", "sh", "bash", "zsh", "csh", "ksh", "fish", "py", "pyw", "pl", "rb", "php", "js",
+        "jar", "appimage", "run", "bin", "exe", "com", "bat", "cmd", "msi", "vbs", "ps1", "lnk"};
+    const QFileInfo file(path);
+    if (file.isExecutable() || runnableSuffixes.contains(file.suffix(), Qt::CaseInsensitive))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    for (const QString& runnable : runnableTypes) {
+        if (type.inherits(runnable))
+            return true;
+    }
+    return false;
+}
+
+QString without_query(const QString& url)
+{
+    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+}
+
+} // namespace
 
 HVTree::HVTree(QWidget* parent)
     : QTreeWidget(parent)
@@ -14,85 +70,225 @@ HVTree::HVTree(QWidget* parent)
     setIndentation(10);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setItemDelegate(new ItemDelegate(this));
+    setItemDelegate(new XItemDelegate(this));
+    header()->setSortIndicator(0, Qt::DescendingOrder);
+    setSortingEnabled(true);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &HVTree::slot_itemDoubleClicked);
+    connect(this, &QTreeWidget::itemExpanded, this, &HVTree::show_lessons);
 }
 
+void HVTree::set_opener(Opener open)
+{
+    opener() = open ? std::move(open) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+// Parents come before their children, since the course's files are sorted by level. A
+// local index stands in for CourseData::find_parent (the first item of the uuid), so that a
+// large course is not searched once per row. Folders get their row widget at once (it raises
+// their order number, which the order needs); a lesson inside a folder gets its widget when
+// the folder is first opened, so that a large course opens quickly.
 void HVTree::set_course(CourseData* course)
 {
     m_course = course;
-    m_current = nullptr;
-    for (int index = 0; index < topLevelItemCount(); ++index) {
-        if (tree::ItemData* file = static_cast<TreeWidgetItem*>(topLevelItem(index))->item(); file && file->tree == this) {
-            file->item = nullptr;
-            file->tree = nullptr;
-        }
+    const int courseLevel = course->course_item ? course->course_item->level : 0;
+    QHash<QString, tree::ItemData*> byUuid;
+    for (tree::ItemData* item : course->files) {
+        if (!byUuid.contains(item->uuid))
+            byUuid.insert(item->uuid, item);
     }
-    clear();
-    QList<QTreeWidgetItem*> rows;
-    for (tree::ItemData* file : course->files) {
-        if (file->category != tree::ItemData::kFile || file->is_picture())
-            continue;
-        auto* row = new TreeWidgetItem;
-        row->set_item(file);
-        row->setSizeHint(0, QSize(32, 32));
-        rows.append(row);
+    QHash<const tree::ItemData*, QTreeWidgetItem*> rows;
+    // One sort at the end rather than one for every row added.
+    setSortingEnabled(false);
+    for (tree::ItemData* item : course->files)
+        add_item(item, courseLevel, byUuid, rows);
+    sortItems(0, Qt::DescendingOrder);
+    setSortingEnabled(true);
+}
+
+void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
+                      QHash<const tree::ItemData*, QTreeWidgetItem*>& rows)
+{
+    if (item->category < 9)
+        return;
+    item->tree = this;
+    const int depth = item->level - courseLevel;
+    QTreeWidgetItem* parentRow = nullptr;
+    if (depth == 2 || depth == 3) {
+        const tree::ItemData* parent = byUuid.value(item->parent_uuid);
+        if (!parent)
+            return;
+        parentRow = rows.value(parent);
+    } else if (depth != 1) {
+        return;
     }
-    addTopLevelItems(rows);
-    for (QTreeWidgetItem* row : rows) {
-        tree::ItemData* file = static_cast<TreeWidgetItem*>(row)->item();
-        auto* widget = new PlayItemWidget(course, file);
-        connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
-        setItemWidget(row, 0, widget);
-        file->item = row;
-        file->tree = this;
+    auto* row = new PlayTreeWidgetItem(item);
+    if (parentRow)
+        parentRow->addChild(row);
+    else
+        addTopLevelItem(row);
+    if (!parentRow || item->category != tree::ItemData::kFile)
+        attach_widget(row, item);
+    item->item = row;
+    rows.insert(item, row);
+}
+
+void HVTree::attach_widget(QTreeWidgetItem* row, tree::ItemData* item)
+{
+    auto* widget = new PlayItemWidget(m_course, item);
+    connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
+    setItemWidget(row, 0, widget);
+}
+
+void HVTree::show_lessons(QTreeWidgetItem* folder)
+{
+    for (int index = 0; index < folder->childCount(); ++index) {
+        QTreeWidgetItem* row = folder->child(index);
+        if (!itemWidget(row, 0))
+            attach_widget(row, static_cast<PlayTreeWidgetItem*>(row)->item());
     }
 }
 
-void HVTree::slot_play(const QString& path, quintptr)
+PlayItemWidget* HVTree::row_widget(QTreeWidgetItem* row) const
 {
-    emit sg_play(path, reinterpret_cast<quintptr>(m_course), this);
+    return row ? qobject_cast<PlayItemWidget*>(itemWidget(row, 0)) : nullptr;
+}
+
+void HVTree::slot_itemDoubleClicked(QTreeWidgetItem* row, int)
+{
+    PlayItemWidget* widget = row_widget(row);
+    tree::ItemData* item = widget ? static_cast<PlayTreeWidgetItem*>(row)->item() : nullptr;
+    if (!item || item->category != tree::ItemData::kFile)
+        return;
+    widget->set_current(true);
+    setCurrentItem(row);
+    m_current = row;
+    m_pendingItem = item;
+    m_pendingPath = item->path;
+    if (m_timerId == 0)
+        m_timerId = startTimer(kPendingPlayMs);
+}
+
+// The pending lesson is taken and the timer ended before the play, which may wait for a
+// signed URL in a local event loop: a double click during that wait starts a play of its own
+// instead of firing this timer again.
+void HVTree::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timerId) {
+        QTreeWidget::timerEvent(event);
+        return;
+    }
+    killTimer(m_timerId);
+    m_timerId = 0;
+    tree::ItemData* item = m_pendingItem;
+    const QString path = m_pendingPath;
+    m_pendingItem = nullptr;
+    m_pendingPath.clear();
+    if (item)
+        slot_play(path, reinterpret_cast<quintptr>(item));
+}
+
+void HVTree::slot_play(const QString&, quintptr address)
+{
+    auto* item = reinterpret_cast<tree::ItemData*>(address);
+    if (!item || !m_course)
+        return;
+    if (item->download_url.isEmpty()) {
+        tell(tr("商家未上传此视频，无法在线观看！"));
+        return;
+    }
+    if (m_course->play_type == 0) {
+        qDebug() << "play online" << without_query(item->download_url);
+        if (item->file_type == kAttachment)
+            open_online_attachment(item);
+        else
+            emit sg_play(item->download_url, reinterpret_cast<quintptr>(m_course), this);
+    } else if (m_course->play_type == 1) {
+        play_downloaded(item);
+    }
+}
+
+// A path that is empty or lies outside the download folder names no downloaded lesson, and
+// only a file is played, opened or deleted.
+void HVTree::play_downloaded(tree::ItemData* item)
+{
+    const QString& path = item->path;
+    const QFileInfo file(path);
+    if (path.isEmpty() || !LibraryPath::inside(g_gdata->download_dir(), path) || !file.isFile()) {
+        tell(tr("请先下载视频后再观看！"));
+        return;
+    }
+    if (item->size != 0 && qAbs(file.size() - item->size) > kSizeTolerance) {
+        refuse_damaged_file(item, file.size());
+        return;
+    }
+    if (item->file_type == kAttachment)
+        open_local_attachment(path);
+    else
+        emit sg_play(path, reinterpret_cast<quintptr>(m_course), this);
+}
+
+void HVTree::refuse_damaged_file(tree::ItemData* item, qint64 fileSize)
+{
+    tell(tr("视频文件异常，请重新下载！"));
+    qDebug() << "damaged lesson" << fileSize << item->size << item->path;
+    if (!QFile::remove(item->path))
+        return;
+    if (PlayItemWidget* widget = row_widget(item->item)) {
+        widget->reset_state();
+        widget->refresh_button();
+    }
+}
+
+// Opened only as a web address; a failed signing has shown its own box and opens nothing.
+void HVTree::open_online_attachment(tree::ItemData* item)
+{
+    auto* request = NetMgr::instance()->create<GetSignedDownloadUrl>();
+    request->start(item->download_url, m_course->student_id, m_course->account_id, m_course->course_id, m_course->id,
+                   item->id, m_course->token, false);
+    request->wait_answer();
+    const QString url = request->signed_url;
+    NetMgr::instance()->slot_result(request->id);
+    if (zr::Common::isOnlineUrl(url))
+        opener()(QUrl(url));
+}
+
+// A file the desktop would run is shown in its folder instead.
+void HVTree::open_local_attachment(const QString& path)
+{
+    const QFileInfo file(path);
+    opener()(QUrl::fromLocalFile(desktop_would_run(path) ? file.absolutePath() : file.absoluteFilePath()));
 }
 
 void HVTree::slot_play_next(bool next)
 {
     if (!m_current)
         return;
-    const int index = indexOfTopLevelItem(m_current) + (next ? 1 : -1);
-    if (index >= 0 && index < topLevelItemCount())
-        play(topLevelItem(index));
+    QTreeWidgetItem* row = next ? itemBelow(m_current) : itemAbove(m_current);
+    if (row_widget(row))
+        slot_itemDoubleClicked(row, 0);
 }
 
 void HVTree::slot_replay()
 {
     if (m_current)
-        play(m_current);
+        slot_itemDoubleClicked(m_current, 0);
 }
 
-void HVTree::slot_itemDoubleClicked(QTreeWidgetItem* row, int)
+void HVTree::slot_playItem(tree::ItemData* item)
 {
-    play(row);
+    if (!item || !item->item || item->tree != this)
+        return;
+    QList<QTreeWidgetItem*> folders;
+    for (QTreeWidgetItem* parent = item->item->parent(); parent; parent = parent->parent())
+        folders.prepend(parent);
+    for (QTreeWidgetItem* folder : folders)
+        folder->setExpanded(true);
+    scrollToItem(item->item, QAbstractItemView::EnsureVisible);
+    slot_itemDoubleClicked(item->item, 0);
 }
 
-// A course watched from downloaded files plays the lesson's local path. A lesson whose name
-// was refused has no local path; it is neither downloaded nor played, and an empty address is
-// never handed on to be signed.
-void HVTree::play(QTreeWidgetItem* row)
+void HVTree::tell(const QString& text)
 {
-    const tree::ItemData* lesson = static_cast<TreeWidgetItem*>(row)->item();
-    if (!lesson)
-        return;
-    m_current = row;
-    setCurrentItem(row);
-    if (auto* widget = qobject_cast<PlayItemWidget*>(itemWidget(row, 0)))
-        widget->set_current(true);
-    const QString url = m_course->play_type == 1 ? lesson->path : lesson->download_url;
-    if (lesson->path.isEmpty() || url.isEmpty()) {
-        const QString text =
-            lesson->path.isEmpty() ? tr("课程文件名无效，无法下载或播放！") : tr("课程文件地址无效，无法播放！");
-        zr::MessageBox::information(this, tr("提示"), text, {tr("确定")});
-        return;
-    }
-    emit sg_play(url, reinterpret_cast<quintptr>(m_course), this);
+    zr::MessageBox::information(nullptr, tr("提示"), text, {tr("确定")});
 }

@@ -1,39 +1,73 @@
 #pragma once
 
+#include <QHash>
 #include <QTreeWidget>
 
+#include <functional>
+
+class PlayItemWidget;
+class QUrl;
 struct CourseData;
 
 namespace tree {
 struct ItemData;
 }
 
-// The lessons of one course, in the course's order, each a row with its download. A double
-// click plays a lesson; next, previous and replay start from the lesson played last.
+// The folders and lessons of one course, up to three levels below it, each row a lesson row
+// with its download. It decides how a chosen lesson plays: online, from its downloaded file,
+// or, for an attachment, opened on the desktop. A double click plays 500 ms later, so that a
+// quick second choice replaces the first; next, previous and replay start from the row played
+// last.
 class HVTree final : public QTreeWidget
 {
     Q_OBJECT
 
 public:
+    // What opens attachments on the desktop; tests put a recorder in its place.
+    using Opener = std::function<bool(const QUrl&)>;
+
     explicit HVTree(QWidget* parent = nullptr);
 
     void set_course(CourseData* course);
+    // Whether a double-clicked lesson waits to be played.
+    bool play_pending() const { return m_timerId != 0; }
+
+    // An empty opener restores the desktop's.
+    static void set_opener(Opener opener);
 
 signals:
-    // The integer carries the lesson's course.
+    // `url`: the download URL of an online lesson or the path of a downloaded one; `course`
+    // carries the lesson's CourseData.
     void sg_play(const QString& url, quintptr course, HVTree* tree);
 
 public slots:
-    // true: the lesson below the one played last; false: the one above.
+    void slot_itemDoubleClicked(QTreeWidgetItem* row, int column);
+    // Plays at once; `item` carries the lesson's tree::ItemData, whose own path is played.
+    void slot_play(const QString& path, quintptr item);
+    // true: the row below the current one; false: the one above.
     void slot_play_next(bool next);
     void slot_replay();
-    void slot_itemDoubleClicked(QTreeWidgetItem* row, int column);
-    // A downloaded lesson's play button: plays at once, without changing the current row.
-    void slot_play(const QString& path, quintptr item);
+    // A search result: its folders open and it plays as if double-clicked.
+    void slot_playItem(tree::ItemData* item);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
 
 private:
-    void play(QTreeWidgetItem* row);
+    void add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
+                  QHash<const tree::ItemData*, QTreeWidgetItem*>& rows);
+    void attach_widget(QTreeWidgetItem* row, tree::ItemData* item);
+    void show_lessons(QTreeWidgetItem* folder);
+    PlayItemWidget* row_widget(QTreeWidgetItem* row) const;
+    void play_downloaded(tree::ItemData* item);
+    void open_online_attachment(tree::ItemData* item);
+    void open_local_attachment(const QString& path);
+    void refuse_damaged_file(tree::ItemData* item, qint64 fileSize);
+    void tell(const QString& text);
 
     CourseData* m_course = nullptr;
     QTreeWidgetItem* m_current = nullptr;
+    int m_timerId = 0;
+    QString m_pendingPath;
+    tree::ItemData* m_pendingItem = nullptr;
 };

@@ -235,9 +235,10 @@ size_t PartTransfer::write(const char* data, size_t bytes)
 
 // Reports at most every 50 ms and the last figure, so a fast transfer does not flood the
 // GUI thread with queued reports.
+// Counts only once the head was accepted: before it, the offset may still be reset to 0.
 int PartTransfer::progress(double expected, double received)
 {
-    if (expected > 0) {
+    if (expected > 0 && m_headAccepted) {
         const qint64 total = qint64(expected) + m_offset;
         const qint64 done = qint64(received) + m_offset;
         if (m_announced == 0)

@@ -5,15 +5,18 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace zr::platform {
 
@@ -106,9 +109,12 @@ ByteRange byteRange(const std::string& header, std::uint64_t size)
     return {ByteRange::Kind::Part, *first, last ? std::min(*last, size - 1) : size - 1};
 }
 
+// Called after each piece of a stream with the bytes sent so far; false ends the stream.
+using Pace = std::function<bool(std::uint64_t sent)>;
+
 // Streams bytes from `offset` on, so that a lesson is never held in memory.
 void provideFile(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length,
-                 const char* type, httplib::Response& response)
+                 const char* type, const Pace& pace, std::size_t piece, httplib::Response& response)
 {
     if (length == 0) {
         response.set_content(std::string(), type);
@@ -116,23 +122,27 @@ void provideFile(const std::filesystem::path& path, std::uint64_t offset, std::u
     }
     response.set_content_provider(
         static_cast<std::size_t>(length), type,
-        [path, offset](std::size_t from, std::size_t count, httplib::DataSink& sink) {
+        [path, offset, pace, piece](std::size_t from, std::size_t count, httplib::DataSink& sink) {
             std::ifstream file(path, std::ios::binary);
             file.seekg(static_cast<std::streamoff>(offset + from));
-            char buffer[64 * 1024];
+            std::vector<char> buffer(piece);
+            std::uint64_t sent = 0;
             while (count > 0 && file) {
-                file.read(buffer, static_cast<std::streamsize>(std::min(count, sizeof buffer)));
+                file.read(buffer.data(), static_cast<std::streamsize>(std::min(count, piece)));
                 const auto got = static_cast<std::size_t>(file.gcount());
-                if (got == 0 || !sink.write(buffer, got))
+                if (got == 0 || !sink.write(buffer.data(), got))
                     return false;
                 count -= got;
+                sent += got;
+                if (pace && !pace(sent))
+                    return false;
             }
             return count == 0;
         });
 }
 
 void serveFile(const std::string& folder, const std::string& name, const httplib::Request& request,
-               httplib::Response& response)
+               httplib::Response& response, const Pace& pace = {}, std::size_t piece = 64 * 1024)
 {
     const auto path = fileInside(folder, name);
     std::error_code error;
@@ -145,13 +155,13 @@ void serveFile(const std::string& folder, const std::string& name, const httplib
     const ByteRange range = byteRange(request.get_header_value("Range"), size);
     switch (range.kind) {
     case ByteRange::Kind::Whole:
-        provideFile(*path, 0, size, contentType(name), response);
+        provideFile(*path, 0, size, contentType(name), pace, piece, response);
         return;
     case ByteRange::Kind::Part:
         response.status = 206;
         response.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-"
                                                  + std::to_string(range.last) + "/" + sizeText);
-        provideFile(*path, range.first, range.last - range.first + 1, contentType(name), response);
+        provideFile(*path, range.first, range.last - range.first + 1, contentType(name), pace, piece, response);
         return;
     case ByteRange::Kind::Unsatisfiable:
         response.status = 416;
@@ -217,6 +227,7 @@ struct PlatformServer::Impl {
             return true;
         case RouteFault::Kind::None:
         case RouteFault::Kind::ExpiredSignature:
+        case RouteFault::Kind::Rate:
             return false;
         }
         return false;
@@ -252,7 +263,33 @@ struct PlatformServer::Impl {
             replyError(response, 403, 4, "播放地址无效或已过期，请重新打开课程。");
             return;
         }
-        serveFile(catalogue->mediaFolder(), name, request, response);
+        serveRouteFile(catalogue->mediaFolder(), name, fault, request, response);
+    }
+
+    void serveRouteFile(const std::string& folder, const std::string& name, const RouteFault& fault,
+                        const httplib::Request& request, httplib::Response& response)
+    {
+        if (fault.kind == RouteFault::Kind::Rate)
+            serveFile(folder, name, request, response, paceAt(fault.bytesPerSecond), pieceAt(fault.bytesPerSecond));
+        else
+            serveFile(folder, name, request, response);
+    }
+
+    /// Keeps a stream at `rate` bytes a second; a stop ends it at once.
+    Pace paceAt(int rate)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        return [this, rate, start](std::uint64_t sent) {
+            const auto due = start + std::chrono::microseconds(sent * 1000000 / static_cast<std::uint64_t>(rate));
+            std::unique_lock lock(mutex);
+            return !stopped.wait_until(lock, due, [this] { return stopping; });
+        };
+    }
+
+    /// Pieces of about an eighth of a second, so that the pace stays even.
+    static std::size_t pieceAt(int rate)
+    {
+        return std::clamp<std::size_t>(static_cast<std::size_t>(rate / 8), 1024, 64 * 1024);
     }
 
     void picture(const httplib::Request& request, httplib::Response& response)
@@ -266,7 +303,7 @@ struct PlatformServer::Impl {
             replyError(response, 404, 5, "文件不存在。");
             return;
         }
-        serveFile(catalogue->pictureFolder(), name, request, response);
+        serveRouteFile(catalogue->pictureFolder(), name, fault, request, response);
     }
 
     void version(const httplib::Request& request, httplib::Response& response)

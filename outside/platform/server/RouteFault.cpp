@@ -21,6 +21,7 @@ std::optional<RouteFault> RouteFault::parse(const std::string& spec)
     const std::string value = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
     const auto status = positive(value, 599);
     const auto delayMs = positive(value, 600'000);
+    const auto bytesPerSecond = positive(value, 1'000'000'000);
     RouteFault fault;
     if (kind == "status" && status && *status >= 100) {
         fault.kind = Kind::Status;
@@ -35,6 +36,9 @@ std::optional<RouteFault> RouteFault::parse(const std::string& spec)
         fault.text = value;
     } else if (kind == "expired" && colon == std::string::npos) {
         fault.kind = Kind::ExpiredSignature;
+    } else if (kind == "rate" && bytesPerSecond) {
+        fault.kind = Kind::Rate;
+        fault.bytesPerSecond = *bytesPerSecond;
     } else {
         return std::nullopt;
     }

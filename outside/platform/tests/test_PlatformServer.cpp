@@ -11,7 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
+#include <utility>
 
 namespace zr::platform {
 namespace {
@@ -274,6 +276,29 @@ TEST_F(PlatformServerTest, DelayHoldsTheAnswerAndStopEndsIt)
     waiting.join();
 }
 
+TEST_F(PlatformServerTest, RateSendsTheWholeFileAndStopEndsIt)
+{
+    server.setFault("media", *RouteFault::parse("rate:1000000"));
+    const auto paced = client().Get(signedLessonPath(TestCatalogue::alice).c_str());
+    ASSERT_TRUE(paced);
+    EXPECT_EQ(paced->body, TestCatalogue::lessonBytes(TestCatalogue::alice));
+
+    // Stopped while the pace holds the rest of a file back.
+    server.setFault("media", *RouteFault::parse("rate:1"));
+    std::promise<void> firstBytes;
+    std::thread receiving([&] {
+        bool first = true;
+        client().Get(signedLessonPath(TestCatalogue::alice).c_str(), [&](const char*, std::size_t) {
+            if (std::exchange(first, false))
+                firstBytes.set_value();
+            return true;
+        });
+    });
+    ASSERT_EQ(firstBytes.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    server.stop();
+    receiving.join();
+}
+
 TEST(RouteFaultParse, ReadsEveryKindAndRefusesTheRest)
 {
     EXPECT_EQ(RouteFault::parse("status:404")->status, 404);
@@ -281,8 +306,9 @@ TEST(RouteFaultParse, ReadsEveryKindAndRefusesTheRest)
     EXPECT_EQ(RouteFault::parse("nonjson")->kind, RouteFault::Kind::NonJson);
     EXPECT_EQ(RouteFault::parse("error:a:b")->text, "a:b");
     EXPECT_EQ(RouteFault::parse("expired")->kind, RouteFault::Kind::ExpiredSignature);
+    EXPECT_EQ(RouteFault::parse("rate:65536")->bytesPerSecond, 65536);
     for (const char* bad : {"", "status", "status:99", "status:600", "status:-1", "delay:", "delay:x", "error:",
-                            "nonjson:1", "expired:1", "teapot"})
+                            "nonjson:1", "expired:1", "rate:", "rate:0", "teapot"})
         EXPECT_FALSE(RouteFault::parse(bad)) << bad;
 }
 

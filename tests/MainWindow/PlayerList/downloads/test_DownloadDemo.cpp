@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -52,8 +53,14 @@ TEST_F(DemoDownload, ALessonOfTheDemoDownloadsAndPlaysFromItsFile)
 
     HVTree lessons;
     lessons.set_course(course);
-    ASSERT_GT(lessons.topLevelItemCount(), 0);
-    auto* row = qobject_cast<PlayItemWidget*>(lessons.itemWidget(lessons.topLevelItem(0), 0));
+    // The first video lesson, its folders opened.
+    const auto video = std::find_if(course->files.begin(), course->files.end(), [](const tree::ItemData* item) {
+        return item->category == tree::ItemData::kFile && item->file_type == 1 && item->item;
+    });
+    ASSERT_NE(video, course->files.end());
+    for (QTreeWidgetItem* folder = (*video)->item->parent(); folder; folder = folder->parent())
+        folder->setExpanded(true);
+    auto* row = qobject_cast<PlayItemWidget*>(lessons.itemWidget((*video)->item, 0));
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->download(), nullptr);
     QSignalSpy finished(row->download(), &HttpDownload::sg_finished);

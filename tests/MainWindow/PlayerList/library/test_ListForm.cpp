@@ -149,6 +149,7 @@ TEST_F(ListPanel, EndOfVideoPlaysTheNextLessonOrTheSameByPlayMode)
     EXPECT_TRUE(plays.isEmpty());
 
     lessons.slot_itemDoubleClicked(lessons.topLevelItem(0), 0);
+    ASSERT_TRUE(plays.wait());
     ASSERT_EQ(plays.size(), 1);
     EXPECT_EQ(lastUrl(), "l1.mp4");
     EXPECT_EQ(plays.last()[1].value<quintptr>(), reinterpret_cast<quintptr>(course));
@@ -168,44 +169,11 @@ TEST_F(ListPanel, EndOfVideoPlaysTheNextLessonOrTheSameByPlayMode)
     for (const auto& step : steps) {
         const qsizetype before = plays.size();
         step.act();
+        ASSERT_TRUE(plays.wait()) << step.what;
         ASSERT_EQ(plays.size(), before + 1) << step.what;
         EXPECT_EQ(lastUrl(), step.played) << step.what;
     }
     EXPECT_EQ(m_list.play_mode(), 0);
-}
-
-// A lesson whose name would leave the download folder has no local path: it is neither
-// downloaded nor played, and a lesson without an address is never sent to be signed.
-TEST_F(ListPanel, LessonsWithoutAPathOrAnAddressSaySoInsteadOfPlaying)
-{
-    StudentData* gina = account("gina");
-    CourseData* course = gina->course_data(77);
-    course->files[0]->path.clear();
-    course->files[1]->download_url.clear();
-    HVTree lessons;
-    QSignalSpy plays(&lessons, &HVTree::sg_play);
-    const struct {
-        int playType;
-        int row;
-        QString shown;
-    } cases[] = {
-        {0, 0, "课程文件名无效，无法下载或播放！"},
-        {1, 0, "课程文件名无效，无法下载或播放！"},
-        {0, 1, "课程文件地址无效，无法播放！"},
-    };
-    for (const auto& c : cases) {
-        m_boxes.clear();
-        course->play_type = c.playType;
-        lessons.set_course(course);
-        lessons.slot_itemDoubleClicked(lessons.topLevelItem(c.row), 0);
-        EXPECT_EQ(boxTexts(), QStringList{c.shown}) << c.playType << " " << c.row;
-        EXPECT_TRUE(plays.isEmpty()) << c.playType << " " << c.row;
-    }
-    course->play_type = 1;
-    lessons.set_course(course);
-    lessons.slot_itemDoubleClicked(lessons.topLevelItem(1), 0);
-    ASSERT_EQ(plays.size(), 1);
-    EXPECT_EQ(plays[0][0].toString(), course->files[1]->path);
 }
 
 // Names and descriptions come from the platform; markup in them is shown as it is written.

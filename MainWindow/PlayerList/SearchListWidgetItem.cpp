@@ -1,0 +1,6 @@
+#include "SearchListWidgetItem.h"
+
+SearchListWidgetItem::SearchListWidgetItem(tree::ItemData* item)
+    : m_item(item)
+{
+}
