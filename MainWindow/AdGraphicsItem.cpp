@@ -1,25 +1,180 @@
 #include "AdGraphicsItem.h"
 
-#include <QTimer>
+#include "Common.h"
+#include "DownLoadImg.h"
+#include "ItemData.h"
+#include "LibraryPath.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <cstdlib>
+
+namespace {
+
+QString md5OfFile(const QString& path)
+{
+    char* hex = zr::Common::md5File(path.toLocal8Bit().constData());
+    const QString md5 = QString::fromLatin1(hex);
+    std::free(hex);
+    return md5;
+}
+
+} // namespace
 
 AdGraphicsItem::AdGraphicsItem(QGraphicsItem* parent)
     : QGraphicsObject(parent)
 {
+    qRegisterMetaType<QGraphicsItem*>();
 }
+
+AdGraphicsItem::~AdGraphicsItem() = default;
 
 void AdGraphicsItem::set_ad(tree::ItemData* ad)
 {
     m_ad = ad;
+    m_seconds = ad ? ad->duration : 0;
+    download_image();
 }
 
 void AdGraphicsItem::arm(const QString& meta, quintptr course, quintptr item, const QString& url, int start)
 {
-    QTimer::singleShot(0, this, [=] { emit sg_finished(meta, course, item, url, start); });
+    m_meta = meta;
+    m_course = course;
+    m_item = item;
+    m_url = url;
+    m_start = start;
+    disarm();
+    m_timer = startTimer(1000);
+}
+
+void AdGraphicsItem::disarm()
+{
+    if (m_timer)
+        killTimer(m_timer);
+    m_timer = 0;
+}
+
+// A path from the platform is only read, removed or downloaded to inside the cache folder.
+bool AdGraphicsItem::download_image()
+{
+    ++m_check;
+    if (!m_ad)
+        return false;
+    if (!LibraryPath::inside(LibraryPath::picture_folder(), m_ad->path))
+        show_picture(QImage());
+    else if (QFileInfo(m_ad->path).isFile())
+        check_cached_picture();
+    else
+        fetch_picture();
+    return true;
+}
+
+// Hashing a file may take long, so it runs off the GUI thread.
+void AdGraphicsItem::check_cached_picture()
+{
+    auto matches = std::make_shared<bool>(false);
+    QThread* worker = QThread::create([path = m_ad->path, md5 = m_ad->src_md5, matches] {
+        *matches = md5OfFile(path) == md5;
+    });
+    connect(worker, &QThread::finished, this, [this, check = m_check, matches] { cached_picture_checked(check, *matches); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void AdGraphicsItem::cached_picture_checked(int check, bool matches)
+{
+    if (check != m_check)
+        return;
+    if (matches) {
+        slot_update(reinterpret_cast<quintptr>(m_ad));
+        return;
+    }
+    QFile::remove(m_ad->path);
+    fetch_picture();
+}
+
+void AdGraphicsItem::fetch_picture()
+{
+    if (!m_downloader) {
+        m_downloader = std::make_unique<DownLoadImg>(0);
+        connect(m_downloader.get(), &DownLoadImg::sg_item_finished, this, &AdGraphicsItem::slot_update);
+    }
+    m_downloader->start(m_ad);
+}
+
+void AdGraphicsItem::slot_update(quintptr item)
+{
+    const QString path = reinterpret_cast<tree::ItemData*>(item)->path;
+    if (!path.isEmpty())
+        show_picture(QImage(path));
+}
+
+// A picture that does not load leaves the item 0 x 0.
+void AdGraphicsItem::show_picture(const QImage& image)
+{
+    prepareGeometryChange();
+    m_image = image;
+    update();
+    emit sig_frameSizeChanged(this, m_image.width(), m_image.height());
+}
+
+void AdGraphicsItem::timerEvent(QTimerEvent* event)
+{
+    if (!m_timer || event->timerId() != m_timer) {
+        QGraphicsObject::timerEvent(event);
+        return;
+    }
+    --m_seconds;
+    update();
+    if (m_seconds > 0)
+        return;
+    m_seconds = 0;
+    disarm();
+    slot_finished();
+}
+
+void AdGraphicsItem::slot_finished()
+{
+    emit sg_finished(m_meta, m_course, m_item, m_url, m_start);
 }
 
 QRectF AdGraphicsItem::boundingRect() const
 {
-    return {};
+    if (m_image.isNull())
+        return {};
+    const int width = m_image.width();
+    const int height = m_image.height();
+    return QRectF(-(width / 2), -(height / 2), width, height);
 }
 
-void AdGraphicsItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
+void AdGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (m_image.isNull()) {
+        painter->fillRect(boundingRect(), Qt::black);
+        return;
+    }
+    const int halfWidth = m_image.width() / 2;
+    const int halfHeight = m_image.height() / 2;
+    painter->drawImage(QPointF(-halfWidth, -halfHeight), m_image);
+
+    painter->save();
+    painter->setBrush(QColor(0, 0, 0, 100));
+    painter->setPen(Qt::NoPen);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->drawEllipse(QRect(halfWidth - 110, -halfHeight + 30, 80, 80));
+    painter->restore();
+
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setPen(Qt::white);
+    QFont font;
+    font.setWeight(QFont::Bold);
+    font.setPointSize(14);
+    painter->setFont(font);
+    // Two digits start further left, so that the number stays centred in the circle.
+    const QPointF at(halfWidth - (m_seconds > 9 ? 88 : 79), -halfHeight + 80);
+    painter->drawText(at, QString::number(m_seconds));
+}

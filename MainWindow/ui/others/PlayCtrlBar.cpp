@@ -146,6 +146,10 @@ void PlayCtrlBar::stop()
         m_metaReader->abandon();
     qDebug() << " ---------------- stop times:" << ++m_stopCount;
     destroy_player();
+    if (m_adItem) {
+        m_adItem->disarm();
+        m_adItem->hide();
+    }
     if (m_caption)
         m_caption->hide_mark(false);
     slot_refresh_ui(0);

@@ -484,9 +484,13 @@ TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
              start(afterAd.path, adCourse);
              inFlight->deliver();
              ASSERT_NE(adItem(), nullptr) << "the meta answer shows the advertisement";
-             QSignalSpy adEnded(adItem(), &AdGraphicsItem::sg_finished);
+             ASSERT_TRUE(adItem()->isVisible());
+             ASSERT_TRUE(adItem()->counting());
              followUp();
-             EXPECT_TRUE(adEnded.wait(5000));
+             EXPECT_FALSE(adItem()->isVisible());
+             EXPECT_FALSE(adItem()->counting()) << "the countdown was stopped";
+             // Should its end come all the same, it starts nothing.
+             adItem()->slot_finished();
          }},
         {"a signed-URL answer",
          [&](const FollowUp& followUp) {

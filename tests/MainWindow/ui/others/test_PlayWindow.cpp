@@ -1,9 +1,11 @@
-// The main window in a real X server plays a lesson; screenshots show its picture, the course's
+// The main window in a real X server plays a lesson after the course's advertisement; screenshots
+// show the advertisement's picture with its countdown, then the lesson's picture, the course's
 // caption over it inside its margin and the course's text strip below it.
 #include "AdLabel.h"
 #include "CourseData.h"
 #include "GData.h"
 #include "ItemData.h"
+#include "LibraryPath.h"
 #include "MainWindow.h"
 #include "MediaFixtures.h"
 #include "MessageBox.h"
@@ -12,6 +14,9 @@
 #include "SkinWidget.h"
 #include "TestEnvironment.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsView>
 #include <QImage>
 #include <QProcess>
@@ -44,6 +49,33 @@ QRect captionIn(const QImage& shot, const QRect& area)
     return found;
 }
 
+// The orange of the advertisement's picture, which no frame of the generated lessons has.
+constexpr QRgb kAdOrange = 0xffe68c28;
+
+bool near(QRgb pixel, QRgb colour, int tolerance)
+{
+    return std::max({std::abs(qRed(pixel) - qRed(colour)), std::abs(qGreen(pixel) - qGreen(colour)),
+                     std::abs(qBlue(pixel) - qBlue(colour))}) <= tolerance;
+}
+
+// The course's advertisement, its picture already in the cache folder.
+void cacheAdvertisement(tree::ItemData& ad, const QSize& size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(kAdOrange);
+    ad.file_type = tree::ItemData::kAdPicture;
+    ad.duration = 3;
+    ad.upload_key = "ads/window-ad.png";
+    QDir().mkpath(LibraryPath::picture_folder());
+    const QString saved = LibraryPath::picture_folder() + "/saved.png";
+    ASSERT_TRUE(picture.save(saved));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ad.src_md5 = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex();
+    ad.path = LibraryPath::picture(LibraryPath::picture_folder(), ad.src_md5, ad.upload_key);
+    ASSERT_TRUE(QFile::rename(saved, ad.path));
+}
+
 } // namespace
 
 TEST(PlayWindow, ScreenshotsShowTheLessonsPictureCaptionAndTextStrip)
@@ -73,10 +105,45 @@ TEST(PlayWindow, ScreenshotsShowTheLessonsPictureCaptionAndTextStrip)
     tree::ItemData node;
     node.remark2 = R"({"text":"TEXT STRIP","color":"white","font":14})";
     course.course_item = &node;
+    tree::ItemData ad;
+    cacheAdvertisement(ad, {640, 360});
+    course.ad = &ad;
 
     auto* bar = window->findChild<PlayCtrlBar*>("playctrlbar");
     QSignalSpy started(bar, &PlayCtrlBar::sg_start);
     bar->slot_startPlayerAsy(clip, reinterpret_cast<quintptr>(&course));
+
+    // The picture is fitted to the view like the lesson's; the seconds are white in a darkened
+    // circle 30 of the picture's pixels from its right and top edges.
+    const QWidget* viewport = window->findChild<QGraphicsView*>("graphicsView")->viewport();
+    const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const double scale = std::min(area.width() / 640.0, area.height() / 360.0);
+    const QSize picture(int(640 * scale), int(360 * scale));
+    const QRect videoRect(area.center() - QPoint(picture.width() / 2, picture.height() / 2), picture);
+    const QRect circle(videoRect.left() + int((640 - 110) * scale), videoRect.top() + int(30 * scale), int(80 * scale),
+                       int(80 * scale));
+    const QString countdown = TestEnvironment::root() + "/countdown.png";
+    int white = 0;
+    QRgb corner = 0;
+    QRgb shade = 0;
+    const bool adShown = QTest::qWaitFor([&] {
+        QProcess::execute("import", {"-window", "root", countdown});
+        const QImage image(countdown);
+        if (image.isNull() || started.count())
+            return false;
+        corner = image.pixel(videoRect.topLeft() + QPoint(10, 10));
+        shade = image.pixel(circle.left() + circle.width() / 6, circle.center().y());
+        white = 0;
+        for (int y = circle.top(); y <= circle.bottom(); ++y) {
+            for (int x = circle.left(); x <= circle.right(); ++x)
+                white += qGray(image.pixel(x, y)) > 230 ? 1 : 0;
+        }
+        return near(corner, kAdOrange, 8) && white > 20;
+    }, 10000);
+    EXPECT_TRUE(adShown) << "corner " << std::hex << corner << std::dec << ", " << white << " white pixels in the circle";
+    EXPECT_TRUE(near(shade, qRgb(qRed(kAdOrange) * 155 / 255, qGreen(kAdOrange) * 155 / 255, qBlue(kAdOrange) * 155 / 255), 12))
+        << "the circle darkens the picture: " << std::hex << shade;
+    EXPECT_EQ(started.count(), 0) << "the lesson waits for the countdown";
     ASSERT_TRUE(started.wait(10000) || started.count() == 1);
 
     const QString shot = TestEnvironment::root() + "/playing.png";
@@ -93,13 +160,8 @@ TEST(PlayWindow, ScreenshotsShowTheLessonsPictureCaptionAndTextStrip)
     }, 10000);
     EXPECT_TRUE(shown) << "the centre of the screen shows " << std::hex << pixel;
 
-    // The picture is fitted to the view; the caption keeps 30 of the picture's pixels from its
-    // edges.
-    const QWidget* viewport = window->findChild<QGraphicsView*>("graphicsView")->viewport();
-    const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-    const double scale = std::min(area.width() / 640.0, area.height() / 360.0);
-    const QSize picture(int(640 * scale), int(360 * scale));
-    const QRect videoRect(area.center() - QPoint(picture.width() / 2, picture.height() / 2), picture);
+    // The lesson's picture is fitted as the advertisement's was; the caption keeps 30 of the
+    // picture's pixels from its edges.
     const int margin = int(30 * scale) - 1;
     QRect text;
     const bool captionShown = QTest::qWaitFor([&] {
@@ -118,14 +180,16 @@ TEST(PlayWindow, ScreenshotsShowTheLessonsPictureCaptionAndTextStrip)
     ASSERT_TRUE(strip && strip->isVisible());
     const QImage image(shot);
     const QRect band(strip->mapToGlobal(QPoint(0, 0)), strip->size());
-    int white = 0;
+    white = 0;
     for (int y = band.top(); y <= band.bottom(); ++y) {
         for (int x = band.left(); x < band.left() + 200; ++x)
             white += qGray(image.pixel(x, y)) > 230 ? 1 : 0;
     }
     EXPECT_GT(white, 30) << "the strip's white text";
     EXPECT_LT(qGray(image.pixel(band.right() - 5, band.center().y())), 60) << "the strip's dark band";
-    if (const char* keep = std::getenv("ZR_KEEP_SCREENSHOT"))
+    if (const char* keep = std::getenv("ZR_KEEP_SCREENSHOT")) {
         QFile::copy(shot, QString::fromLocal8Bit(keep));
+        QFile::copy(countdown, QString::fromLocal8Bit(keep) + ".countdown.png");
+    }
     bar->slot_stopPlayer();
 }
