@@ -1,34 +1,15 @@
 #include "AdGraphicsItem.h"
 
-#include "Common.h"
-#include "DownLoadImg.h"
 #include "ItemData.h"
-#include "LibraryPath.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
-#include <QThread>
 #include <QTimerEvent>
-
-#include <cstdlib>
-
-namespace {
-
-QString md5OfFile(const QString& path)
-{
-    char* hex = zr::Common::md5File(path.toLocal8Bit().constData());
-    const QString md5 = QString::fromLatin1(hex);
-    std::free(hex);
-    return md5;
-}
-
-} // namespace
 
 AdGraphicsItem::AdGraphicsItem(QGraphicsItem* parent)
     : QGraphicsObject(parent)
 {
     qRegisterMetaType<QGraphicsItem*>();
+    connect(&m_picture, &CachedPicture::sg_ready, this, &AdGraphicsItem::slot_update);
 }
 
 AdGraphicsItem::~AdGraphicsItem() = default;
@@ -58,52 +39,14 @@ void AdGraphicsItem::disarm()
     m_timer = 0;
 }
 
-// A path from the platform is only read, removed or downloaded to inside the cache folder.
+// A refused or empty path shows no picture; the countdown runs all the same.
 bool AdGraphicsItem::download_image()
 {
-    ++m_check;
     if (!m_ad)
         return false;
-    if (!LibraryPath::inside(LibraryPath::picture_folder(), m_ad->path))
+    if (!m_picture.request(m_ad))
         show_picture(QImage());
-    else if (QFileInfo(m_ad->path).isFile())
-        check_cached_picture();
-    else
-        fetch_picture();
     return true;
-}
-
-// Hashing a file may take long, so it runs off the GUI thread.
-void AdGraphicsItem::check_cached_picture()
-{
-    auto matches = std::make_shared<bool>(false);
-    QThread* worker = QThread::create([path = m_ad->path, md5 = m_ad->src_md5, matches] {
-        *matches = md5OfFile(path) == md5;
-    });
-    connect(worker, &QThread::finished, this, [this, check = m_check, matches] { cached_picture_checked(check, *matches); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
-}
-
-void AdGraphicsItem::cached_picture_checked(int check, bool matches)
-{
-    if (check != m_check)
-        return;
-    if (matches) {
-        slot_update(reinterpret_cast<quintptr>(m_ad));
-        return;
-    }
-    QFile::remove(m_ad->path);
-    fetch_picture();
-}
-
-void AdGraphicsItem::fetch_picture()
-{
-    if (!m_downloader) {
-        m_downloader = std::make_unique<DownLoadImg>(0);
-        connect(m_downloader.get(), &DownLoadImg::sg_item_finished, this, &AdGraphicsItem::slot_update);
-    }
-    m_downloader->start(m_ad);
 }
 
 void AdGraphicsItem::slot_update(quintptr item)

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "CachedPicture.h"
+
 #include <QGraphicsObject>
 #include <QImage>
 #include <QString>
-
-#include <memory>
-
-class DownLoadImg;
 
 namespace tree {
 struct ItemData;
@@ -52,9 +50,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void check_cached_picture();
-    void cached_picture_checked(int check, bool matches);
-    void fetch_picture();
     void show_picture(const QImage& image);
 
     QString m_meta;
@@ -63,10 +58,8 @@ private:
     QString m_url;
     int m_start = 0;
     QImage m_image;
-    std::unique_ptr<DownLoadImg> m_downloader;
+    CachedPicture m_picture;
     tree::ItemData* m_ad = nullptr;
     int m_timer = 0;
     int m_seconds = 0;
-    // Numbers the checks of cached pictures, so that only the last one counts.
-    int m_check = 0;
 };

@@ -1,32 +1,14 @@
 #include "ImageWidget.h"
 
-#include "Common.h"
-#include "DownLoadImg.h"
 #include "ItemData.h"
-#include "LibraryPath.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
-
-#include <cstdlib>
-
-namespace {
-
-QString md5_of(const QString& path)
-{
-    char* digest = zr::Common::md5File(QFile::encodeName(path).constData());
-    const QString text = digest ? QString::fromLatin1(digest) : QString();
-    std::free(digest);
-    return text;
-}
-
-} // namespace
 
 ImageWidget::ImageWidget(QWidget* parent)
     : QWidget(parent)
     , m_defaultImage(":/themes/images/course/default_image.png")
 {
+    connect(&m_cover, &CachedPicture::sg_ready, this, &ImageWidget::slot_update);
 }
 
 ImageWidget::~ImageWidget() = default;
@@ -38,24 +20,9 @@ void ImageWidget::set_item(tree::ItemData* item)
     load_picture();
 }
 
-// Only a file inside the picture cache is read, deleted or fetched.
 bool ImageWidget::load_picture()
 {
-    if (!m_item || m_item->path.isEmpty() || !LibraryPath::inside(LibraryPath::picture_folder(), m_item->path))
-        return false;
-    if (QFileInfo(m_item->path).isFile()) {
-        if (md5_of(m_item->path) == m_item->src_md5) {
-            slot_update(reinterpret_cast<quintptr>(m_item));
-            return true;
-        }
-        QFile::remove(m_item->path);
-    }
-    if (!m_downloader) {
-        m_downloader = std::make_unique<DownLoadImg>(0);
-        connect(m_downloader.get(), &DownLoadImg::sg_item_finished, this, &ImageWidget::slot_update);
-    }
-    m_downloader->start(m_item);
-    return true;
+    return m_cover.request(m_item);
 }
 
 void ImageWidget::slot_update(quintptr address)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CachedPicture.h"
+
 #include <QImage>
 #include <QWidget>
 
 #include <memory>
-
-class DownLoadImg;
 
 namespace tree {
 struct ItemData;
@@ -35,7 +35,7 @@ protected:
 
 private:
     tree::ItemData* m_item = nullptr;
-    std::unique_ptr<DownLoadImg> m_downloader;
+    CachedPicture m_cover;
     QString m_shownPath;
     QImage m_defaultImage;
     std::unique_ptr<QImage> m_picture;

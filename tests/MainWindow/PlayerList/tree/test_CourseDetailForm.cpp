@@ -173,7 +173,7 @@ TEST_F(CoverPicture, ACachedPictureWithItsMd5IsShownWithoutARequest)
     writeCover(m_png, m_cover.path);
     ImageWidget widget;
     widget.set_item(&m_cover);
-    EXPECT_EQ(centre(widget), QColor(Qt::red));
+    QTRY_COMPARE(centre(widget), QColor(Qt::red));
     EXPECT_EQ(m_server.requests("pictures"), 0);
     EXPECT_NE(defaultCentre(), QColor(Qt::red));
 }
@@ -183,8 +183,8 @@ TEST_F(CoverPicture, AWrongCachedPictureIsFetchedAgainAndShown)
     writeCover("stale bytes", m_cover.path);
     ImageWidget widget;
     widget.set_item(&m_cover);
-    ASSERT_TRUE(m_server.waitForRequests("pictures", 1, std::chrono::seconds(10)));
     QTRY_COMPARE(centre(widget), QColor(Qt::red));
+    EXPECT_EQ(m_server.requests("pictures"), 1);
     EXPECT_EQ(coverBytes(), m_png);
     EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
 }

@@ -276,6 +276,21 @@ TEST_F(Advertisement, ShowsTheCachedPictureOrFetchesItAndLeavesOtherPathsAlone)
     }
 }
 
+// The next course's advertisement replaced the one whose picture was still downloading.
+TEST_F(Advertisement, APictureOfAnEarlierAdvertisementThatArrivesLateIsNotShown)
+{
+    AdGraphicsItem item;
+    QSignalSpy sized(&item, &AdGraphicsItem::sig_frameSizeChanged);
+    item.set_ad(&m_ad);
+    ASSERT_NE(PartTransfer::running(m_ad.path), nullptr);
+    tree::ItemData withoutPicture;
+    withoutPicture.duration = 1;
+    item.set_ad(&withoutPicture);
+    QTRY_VERIFY_WITH_TIMEOUT(!PartTransfer::running(m_ad.path) && QFileInfo::exists(m_ad.path), 20000);
+    ASSERT_EQ(sized.count(), 1);
+    EXPECT_EQ(item.boundingRect().size().toSize(), QSize(0, 0));
+}
+
 // The picture fills the item; the seconds are white in a darkened circle at its top right, a
 // number of two digits starting further left than one of one digit.
 TEST_F(Advertisement, DrawsTheSecondsInACircleOverThePicture)
