@@ -248,6 +248,24 @@ TEST_F(Theme, SkinFrameTitleStrip)
     }
 }
 
+// A lesson row's button names the row's state, so its text is drawn in full.
+TEST_F(Theme, DownloadButtonShowsItsStateText)
+{
+    for (const char* text : {"下载", "等待", "继续", "重新下载", "Continue"}) {
+        SCOPED_TRACE(text);
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        auto* button = named<QToolButton>("toolButton_download", &row);
+        button->setText(QString::fromUtf8(text));
+        layout->addWidget(button);
+        row.show();
+        QApplication::processEvents();
+        EXPECT_GT(button->palette().color(QPalette::ButtonText).alpha(), 0);
+        EXPECT_GE(button->width(), 16 + button->fontMetrics().horizontalAdvance(button->text()));
+        EXPECT_EQ(button->height(), 24);
+    }
+}
+
 struct FixedSize {
     const char* kind;
     const char* name;
