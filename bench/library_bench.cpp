@@ -28,6 +28,7 @@
 #include "NetMgr.h"
 #include "StudentData.h"
 #include "StudentLogin.h"
+#include "TestCatalogue.h"
 #include "TreeWidget.h"
 #include "TreeWidgetItem.h"
 #include "UserData.h"
@@ -202,15 +203,8 @@ Json::Value catalogue(const Shape& shape)
         account["files_tree"]["children"].append(category);
     }
 
-    Json::Value document;
-    document["signing_key"] = crypto::hex("bench-signing-key-0123456789abcdef");
-    document["token_lifetime_seconds"] = 3600;
-    document["url_lifetime_seconds"] = 600;
-    document["release"]["app"] = "MqPlayer";
-    document["release"]["version"] = "1.0.0";
-    document["release"]["oldest"] = "1.0.0";
-    document["release"]["date"] = "2027-01-01";
-    document["release"]["notes"] = "";
+    Json::Value document =
+        zr::platform::testing::catalogueSettings("bench-signing-key-0123456789abcdef", "MqPlayer", "1.0.0", "");
     document["course_tree"] = Json::Value(Json::arrayValue);
     document["accounts"].append(account);
     return document;

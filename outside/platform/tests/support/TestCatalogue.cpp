@@ -91,6 +91,21 @@ Json::Value accountRecord(const TestAccount& account, Json::Value course, int co
 
 } // namespace
 
+Json::Value catalogueSettings(const std::string& signingKey, const std::string& app, const std::string& version,
+                              const std::string& notes)
+{
+    Json::Value document;
+    document["signing_key"] = crypto::hex(signingKey);
+    document["token_lifetime_seconds"] = 3600;
+    document["url_lifetime_seconds"] = 600;
+    document["release"]["app"] = app;
+    document["release"]["version"] = version;
+    document["release"]["oldest"] = "1.0.0";
+    document["release"]["date"] = "2027-01-01";
+    document["release"]["notes"] = notes;
+    return document;
+}
+
 TestCatalogue::TestCatalogue()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "zr-platform-XXXXXX").string();
@@ -100,15 +115,7 @@ TestCatalogue::TestCatalogue()
 
     Json::Value aliceCourse = courseNode(alice, 501);
     aliceCourse["files"].append(file(5009, "封面", 3, kCover, alice.courseUuid, alice.accountId));
-    Json::Value document;
-    document["signing_key"] = crypto::hex("test-signing-key-0123456789abcdef");
-    document["token_lifetime_seconds"] = 3600;
-    document["url_lifetime_seconds"] = 600;
-    document["release"]["app"] = kApp;
-    document["release"]["version"] = "2.0.0";
-    document["release"]["oldest"] = "1.0.0";
-    document["release"]["date"] = "2027-01-01";
-    document["release"]["notes"] = "修复了若干问题";
+    Json::Value document = catalogueSettings("test-signing-key-0123456789abcdef", kApp, "2.0.0", "修复了若干问题");
     document["accounts"].append(accountRecord(alice, aliceCourse, 501));
     document["accounts"].append(accountRecord(bob, courseNode(bob, 502), 502));
     Json::Value publicTree = node("cat-1", 6, 0, "分类", "", 0);

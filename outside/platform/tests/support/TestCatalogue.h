@@ -2,10 +2,18 @@
 
 #include "Catalogue.h"
 
+#include <json/json.h>
+
 #include <memory>
 #include <string>
 
 namespace zr::platform::testing {
+
+/// A catalogue document holding only its settings: the signing key (given as bytes), token and URL
+/// lifetimes of 3600 and 600 seconds, and the program's newest release. The caller adds the
+/// accounts and the public course tree.
+Json::Value catalogueSettings(const std::string& signingKey, const std::string& app, const std::string& version,
+                              const std::string& notes);
 
 struct TestAccount {
     const char* userName;

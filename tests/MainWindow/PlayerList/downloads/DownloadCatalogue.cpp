@@ -3,6 +3,7 @@
 #include "Crypto.h"
 #include "JsonUtil.h"
 #include "MediaFixtures.h"
+#include "TestCatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,15 +173,7 @@ DownloadCatalogue::DownloadCatalogue(qint64 bigSize)
     account["student_courses"].append(studentCourse(kOnlineCourse, 0));
     account["files_tree"]["children"].append(category);
 
-    Json::Value document;
-    document["signing_key"] = zr::platform::crypto::hex(kSigningKey);
-    document["token_lifetime_seconds"] = 3600;
-    document["url_lifetime_seconds"] = 600;
-    document["release"]["app"] = "TestPlayer";
-    document["release"]["version"] = "1.0.0";
-    document["release"]["oldest"] = "1.0.0";
-    document["release"]["date"] = "2027-01-01";
-    document["release"]["notes"] = "";
+    Json::Value document = zr::platform::testing::catalogueSettings(kSigningKey, "TestPlayer", "1.0.0", "");
     document["accounts"].append(account);
     document["course_tree"] = Json::Value(Json::arrayValue);
     write(path(), QByteArray::fromStdString(zr::platform::json::write(document)));
