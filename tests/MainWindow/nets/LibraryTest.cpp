@@ -5,7 +5,11 @@
 #include "LoopbackPlatform.h"
 #include "MainWindow.h"
 #include "Mgr.h"
+#include "NetMgr.h"
+#include "StudentData.h"
+#include "StudentLogin.h"
 #include "TestEnvironment.h"
+#include "UserData.h"
 
 #include <QDir>
 #include <QTest>
@@ -64,4 +68,18 @@ QStringList LibraryTest::boxTexts() const
     for (const zr::MessageBox::Call& box : m_boxes)
         texts << box.text;
     return texts;
+}
+
+StudentData* LibraryTest::logInWithLibrary(const QString& user, const QString& password)
+{
+    auto* login = NetMgr::instance()->create<StudentLogin>();
+    login->start(user, password);
+    EXPECT_TRUE(login->wait_answer(20000));
+    StudentData* student = g_gdata->userData->find_student(user);
+    EXPECT_NE(student, nullptr) << boxTexts().join('|').toStdString();
+    if (!student)
+        return nullptr;
+    const bool library = QTest::qWaitFor([&] { return !student->items.isEmpty(); }, 20000);
+    EXPECT_TRUE(library) << "the library of " << user.toStdString() << " never came";
+    return library ? student : nullptr;
 }

@@ -33,6 +33,9 @@ protected:
 
     static QString downloadDir();
     QStringList boxTexts() const;
+    // Logs the account in and waits for its library; null, with the failure recorded, when
+    // either does not come.
+    StudentData* logInWithLibrary(const QString& user, const QString& password);
 
     QList<zr::MessageBox::Call> m_boxes;
 };

@@ -4,11 +4,9 @@
 #include "GData.h"
 #include "HVTree.h"
 #include "ItemData.h"
-#include "NetMgr.h"
 #include "PartTransfer.h"
 #include "PlayItemWidget.h"
 #include "StudentData.h"
-#include "StudentLogin.h"
 #include "UserData.h"
 
 #include <QDir>
@@ -38,12 +36,7 @@ void DownloadPlatformTest::SetUp()
     LibraryTest::SetUp();
     if (g_gdata->userData->find_student(DownloadCatalogue::kUser))
         return;
-    auto* login = NetMgr::instance()->create<StudentLogin>();
-    login->start(DownloadCatalogue::kUser, DownloadCatalogue::kPassword);
-    ASSERT_TRUE(login->wait_answer(20000));
-    StudentData* student = g_gdata->userData->find_student(DownloadCatalogue::kUser);
-    ASSERT_NE(student, nullptr) << boxTexts().join('|').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !student->items.isEmpty(); }, 20000));
+    ASSERT_NE(logInWithLibrary(DownloadCatalogue::kUser, DownloadCatalogue::kPassword), nullptr);
     ASSERT_NE(course(), nullptr);
 }
 

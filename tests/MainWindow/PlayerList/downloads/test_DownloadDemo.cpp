@@ -8,16 +8,12 @@
 #include "ItemData.h"
 #include "LibraryTest.h"
 #include "MainWindow.h"
-#include "NetMgr.h"
 #include "PlayCtrlBar.h"
 #include "PlayItemWidget.h"
 #include "StudentData.h"
-#include "StudentLogin.h"
-#include "UserData.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,12 +34,8 @@ protected:
 
 TEST_F(DemoDownload, ALessonOfTheDemoDownloadsAndPlaysFromItsFile)
 {
-    auto* login = NetMgr::instance()->create<StudentLogin>();
-    login->start("demo01", "MqDemo#01");
-    ASSERT_TRUE(login->wait_answer(20000));
-    StudentData* student = g_gdata->userData->find_student("demo01");
-    ASSERT_NE(student, nullptr) << boxTexts().join('|').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !student->items.isEmpty(); }, 20000));
+    StudentData* student = logInWithLibrary("demo01", "MqDemo#01");
+    ASSERT_NE(student, nullptr);
     CourseData* course = nullptr;
     for (CourseData* each : student->courses) {
         if (each->play_type == 1 && !course)

@@ -4,13 +4,9 @@
 #include "GData.h"
 #include "ItemData.h"
 #include "MainWindow.h"
-#include "NetMgr.h"
 #include "PlayCtrlBar.h"
 #include "StudentData.h"
-#include "StudentLogin.h"
-#include "UserData.h"
 
-#include <QTest>
 
 #include <cstdlib>
 
@@ -30,12 +26,8 @@ void OnlineLessonTest::TearDownTestSuite()
 void OnlineLessonTest::SetUp()
 {
     LibraryTest::SetUp();
-    auto* login = NetMgr::instance()->create<StudentLogin>();
-    login->start("demo01", "MqDemo#01");
-    ASSERT_TRUE(login->wait_answer(20000));
-    StudentData* student = g_gdata->userData->find_student("demo01");
-    ASSERT_NE(student, nullptr) << boxTexts().join('|').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !student->items.isEmpty(); }, 20000));
+    StudentData* student = logInWithLibrary("demo01", "MqDemo#01");
+    ASSERT_NE(student, nullptr);
     for (CourseData* course : student->courses) {
         CourseData* gathered = student->course_data(course->course_id);
         for (tree::ItemData* file : gathered ? gathered->files : QList<tree::ItemData*>()) {
