@@ -25,6 +25,27 @@ int directionOf(int dx, int dy)
     return -1;
 }
 
+// Whether a step along one axis from `position` would leave the free span [0, free].
+bool leaves(int position, int free, int step)
+{
+    const bool atEnd = position >= free;
+    const bool atStart = position <= 0 && position < free;
+    return (atEnd && step > 0) || (atStart && step < 0);
+}
+
+// At an edge the drift turns at random; a new step that still leads out stays put on this
+// axis. True when it turned.
+bool turnAtEdge(int position, int free, const int (&steps)[8], int& direction, int& step)
+{
+    if (!leaves(position, free, step))
+        return false;
+    direction = (randomBelow(8) + direction) % 8;
+    step = steps[direction];
+    if (leaves(position, free, step))
+        step = 0;
+    return true;
+}
+
 // A new lane or corner of the other parity: from a right-running lane to a left-running one,
 // from a left corner to a right one, and back.
 int otherParity(int drawn, int current, int count)
@@ -214,27 +235,9 @@ void TextMarkMotion::drift_step(int freeWidth, int freeHeight, int step, Positio
     int dx = kDx[drift.direction];
     int dy = kDy[drift.direction];
     position.opacity = 1.0;
-    int changes = 0;
-
-    const bool right = drift.x >= freeWidth;
-    const bool left = drift.x <= 0 && drift.x < freeWidth;
-    if ((right && dx > 0) || (left && dx < 0)) {
-        drift.direction = (randomBelow(8) + drift.direction) % 8;
-        dx = kDx[drift.direction];
-        if ((right && dx > 0) || (left && dx < 0))
-            dx = 0;
-        ++changes;
-    }
-    const bool bottom = drift.y >= freeHeight;
-    const bool top = drift.y <= 0 && drift.y < freeHeight;
-    if ((bottom && dy > 0) || (top && dy < 0)) {
-        drift.direction = (randomBelow(8) + drift.direction) % 8;
-        dy = kDy[drift.direction];
-        if ((bottom && dy > 0) || (top && dy < 0))
-            dy = 0;
-        ++changes;
-    }
-    if (changes == 2) {
+    const bool turnedAcross = turnAtEdge(drift.x, freeWidth, kDx, drift.direction, dx);
+    const bool turnedUpOrDown = turnAtEdge(drift.y, freeHeight, kDy, drift.direction, dy);
+    if (turnedAcross && turnedUpOrDown) {
         const int used = directionOf(dx, dy);
         if (used >= 0)
             drift.direction = used;
