@@ -11,8 +11,14 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTemporaryFile>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -24,6 +30,24 @@ QString downloadRoot()
 void tell(const QString& text)
 {
     zr::MessageBox::information(nullptr, HttpDownload::tr("提示"), text, {HttpDownload::tr("确定")});
+}
+
+std::optional<dev_t> device_of(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_dev;
+}
+
+// The top folder of the file system that holds `folder`: the highest one on the same device.
+QString partition_root(const QString& folder)
+{
+    QString root = QFileInfo(folder).absoluteFilePath();
+    const std::optional<dev_t> device = device_of(root);
+    while (device && root != "/" && device_of(QFileInfo(root).path()) == device)
+        root = QFileInfo(root).path();
+    return root;
 }
 
 } // namespace
@@ -180,22 +204,26 @@ bool HttpDownload::check_target(const QString& target, qint64 size)
         return false;
     }
     probe.close();
-    if (free_disk_space(folder) < size) {
-        const QString root = QStorageInfo(folder).rootPath();
-        tell(tr("保存位置%1分区空间不足%2M, 无法下载！ ").arg(root).arg(size / 1048576));
+    // A free space that cannot be read does not refuse the download: a full disk fails the
+    // write itself, cleanly.
+    const qint64 free = free_disk_space(folder);
+    if (free >= 0 && free < size) {
+        tell(tr("保存位置%1分区空间不足%2M, 无法下载！ ").arg(partition_root(folder)).arg(size / 1048576));
         return false;
     }
     return true;
 }
 
+// Read on the folder itself, which works wherever it can be written (containers and chroots
+// included, where the list of mounts may not show it). -1 when it cannot be read.
 qint64 HttpDownload::free_disk_space(const QString& folder)
 {
-    const QStorageInfo storage(folder);
-    if (!storage.isValid()) {
-        qDebug() << "ERROR: the free space of" << folder << "cannot be read.";
-        return 0;
+    struct statvfs disk = {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) {
+        qDebug() << "the free space of" << folder << "cannot be read:" << std::strerror(errno);
+        return -1;
     }
-    return storage.bytesAvailable();
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }
 
 // The request shows its own failure. The signed URL is a credential and is never logged.

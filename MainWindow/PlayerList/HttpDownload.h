@@ -36,6 +36,7 @@ public:
     QString part_path() const;
     qint64 part_size() const;
     bool check_target(const QString& target, qint64 size);
+    // Bytes the user may still write there; -1 when that cannot be read.
     static qint64 free_disk_space(const QString& folder);
     QString signed_url();
     QString effective_url() const { return m_effectiveUrl; }

@@ -57,6 +57,7 @@ TEST_F(DemoDownload, ALessonOfTheDemoDownloadsAndPlaysFromItsFile)
     ASSERT_NE(row->download(), nullptr);
     QSignalSpy finished(row->download(), &HttpDownload::sg_finished);
     row->on_toolButton_download_clicked();
+    ASSERT_EQ(row->state(), PlayItemWidget::Downloading) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(finished.wait(30000)) << boxTexts().join('|').toStdString();
     EXPECT_EQ(row->state(), PlayItemWidget::Downloaded);
     EXPECT_TRUE(QFileInfo(row->path()).isFile());

@@ -70,7 +70,7 @@ TEST_F(LessonDownload, DownloadsPausesContinuesFinishesOnceAndPlaysFromDisk)
     QSignalSpy finished(big->download(), &HttpDownload::sg_finished);
 
     click(big);
-    EXPECT_EQ(big->state(), PlayItemWidget::Downloading);
+    ASSERT_EQ(big->state(), PlayItemWidget::Downloading) << boxTexts().join('|').toStdString();
     EXPECT_EQ(big->findChild<QToolButton*>("toolButton_download")->text(), g_gdata->language.text(102));
     while (progress.wait(20000) && progress.last()[0].toInt() == 0) {
     }
@@ -87,7 +87,7 @@ TEST_F(LessonDownload, DownloadsPausesContinuesFinishesOnceAndPlaysFromDisk)
 
     progress.clear();
     click(big);
-    EXPECT_EQ(big->state(), PlayItemWidget::Downloading);
+    ASSERT_EQ(big->state(), PlayItemWidget::Downloading) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(finished.wait(60000)) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(allEnded());
     // Counted from the part file on: the platform sent the rest from the offset.
@@ -109,6 +109,7 @@ TEST_F(LessonDownload, DownloadsPausesContinuesFinishesOnceAndPlaysFromDisk)
     ASSERT_NE(clip, nullptr);
     QSignalSpy clipDone(clip->download(), &HttpDownload::sg_finished);
     click(clip);
+    ASSERT_EQ(clip->state(), PlayItemWidget::Downloading) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(clipDone.wait(20000)) << boxTexts().join('|').toStdString();
     PlayCtrlBar* bar = g_gdata->mainWindow->findChild<PlayCtrlBar*>("playctrlbar");
     QSignalSpy started(bar, &PlayCtrlBar::sg_start);
@@ -165,6 +166,7 @@ TEST_F(LessonDownload, ALessonShorterThanTheLibrarySaysIsNotFinished)
     ASSERT_NE(lesson, nullptr);
     QSignalSpy failed(lesson->download(), &HttpDownload::sg_failed);
     click(lesson);
+    ASSERT_EQ(lesson->state(), PlayItemWidget::Downloading) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(failed.wait(20000));
     EXPECT_EQ(lesson->state(), PlayItemWidget::Failed);
     EXPECT_EQ(lesson->findChild<QToolButton*>("toolButton_download")->text(), "重新下载");

@@ -51,8 +51,8 @@ TEST_F(DownloadQueue, TheThirdRowWaitsAndStartsWhenASlotFrees)
         first->on_toolButton_download_clicked();
         second->on_toolButton_download_clicked();
         third->on_toolButton_download_clicked();
-        EXPECT_EQ(first->state(), PlayItemWidget::Downloading) << c.what;
-        EXPECT_EQ(second->state(), PlayItemWidget::Downloading) << c.what;
+        ASSERT_EQ(first->state(), PlayItemWidget::Downloading) << c.what << " " << boxTexts().join('|').toStdString();
+        ASSERT_EQ(second->state(), PlayItemWidget::Downloading) << c.what << " " << boxTexts().join('|').toStdString();
         EXPECT_EQ(buttonText(third), g_gdata->language.text(141)) << c.what;
         EXPECT_TRUE(third->queued()) << c.what;
         EXPECT_EQ(third->state(), PlayItemWidget::NotDownloaded) << c.what;
@@ -95,7 +95,7 @@ TEST_F(DownloadQueue, APauseOrASecondStartDuringTheSignedUrlWaitLeavesOneState)
     QSignalSpy finished(twice->download(), &HttpDownload::sg_finished);
     QTimer::singleShot(300, twice, [twice] { EXPECT_TRUE(twice->download()->start()); });
     twice->on_toolButton_download_clicked();
-    EXPECT_EQ(twice->state(), PlayItemWidget::Downloading);
+    ASSERT_EQ(twice->state(), PlayItemWidget::Downloading) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(finished.wait(30000)) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(allEnded());
     EXPECT_EQ(finished.size(), 1);

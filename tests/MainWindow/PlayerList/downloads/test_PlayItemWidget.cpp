@@ -19,7 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QStorageInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -256,20 +256,23 @@ TEST_F(LessonRows, ShowInFolderOpensTheFolderWhereNoFileManagerAnswers)
 TEST_F(LessonRows, RefusedStartsLeaveTheRowAsItWasAndFreeTheSlot)
 {
     const qint64 beyondAnyDisk = qint64(1) << 50;
+    const auto literally = [](const QString& text) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(text)));
+    };
     const struct {
         const char* what;
         std::function<void(tree::ItemData*)> arrange;
         qint64 part;
-        QString box;
+        QRegularExpression box;
     } cases[] = {
         {"no folder", [](tree::ItemData* item) { QDir(QFileInfo(item->path).path()).removeRecursively(); }, 0,
-         "存储路径无效, 请重新选择 '文件夹' 路径!"},
+         literally("存储路径无效, 请重新选择 '文件夹' 路径!")},
+        // The partition is named by its top folder, wherever the system mounts it.
         {"not enough space", [&](tree::ItemData* item) { item->size = beyondAnyDisk; }, 0,
-         QString("保存位置%1分区空间不足%2M, 无法下载！ ")
-             .arg(QStorageInfo(downloadDir()).rootPath())
-             .arg(beyondAnyDisk / 1048576)},
-        {"no download URL", [](tree::ItemData* item) { item->download_url.clear(); }, 4096, "商家未上传此视频，无法下载！"},
-        {"no signed URL", [](tree::ItemData*) {}, 4096, "网络模块未加载成功！"},
+         QRegularExpression(QString("^保存位置/.*分区空间不足%1M, 无法下载！ $").arg(beyondAnyDisk / 1048576))},
+        {"no download URL", [](tree::ItemData* item) { item->download_url.clear(); }, 4096,
+         literally("商家未上传此视频，无法下载！")},
+        {"no signed URL", [](tree::ItemData*) {}, 4096, literally("网络模块未加载成功！")},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -281,12 +284,21 @@ TEST_F(LessonRows, RefusedStartsLeaveTheRowAsItWasAndFreeTheSlot)
         const int before = row.state();
         c.arrange(item);
         row.on_toolButton_download_clicked();
-        EXPECT_EQ(boxTexts(), QStringList{c.box}) << c.what;
+        ASSERT_EQ(boxTexts().size(), 1) << c.what;
+        EXPECT_TRUE(c.box.match(boxTexts().first()).hasMatch()) << c.what << ": " << boxTexts().first().toStdString();
         EXPECT_EQ(row.state(), before) << c.what;
         EXPECT_FALSE(row.queued()) << c.what;
         EXPECT_TRUE(slotsAreFree()) << c.what;
         EXPECT_FALSE(QFileInfo::exists(item->path)) << c.what;
     }
+}
+
+// Read on the folder itself, so that it is known in containers and chroots too, where the
+// system's list of mounts may not show the folder.
+TEST_F(LessonRows, TheFreeSpaceIsReadOnTheFolderItself)
+{
+    EXPECT_GT(HttpDownload::free_disk_space(downloadDir()), 0);
+    EXPECT_EQ(HttpDownload::free_disk_space(downloadDir() + "/no such folder"), -1);
 }
 
 // Names from the platform that would leave their folder: whatever the path says, nothing is
