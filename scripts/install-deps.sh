@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
-  dbus gnome-keyring python3 openssl
+  dbus gnome-keyring python3 openssl ca-certificates
   ffmpeg
 )
 
