@@ -11,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -37,12 +40,20 @@ struct Threads
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0;
+    // Threads whose work is done and that the GUI thread has not joined yet.
+    std::vector<pid_t> leaving;
 };
 
 Threads& threads()
 {
     static Threads* counted = new Threads; // still reachable while threads end after exit()
     return *counted;
+}
+
+// The kernel still lists a thread for a moment after it has woken its joiner.
+bool released(pid_t thread)
+{
+    return ::tgkill(::getpid(), thread, 0) != 0 && errno == ESRCH;
 }
 
 QString systemError(int error)
@@ -79,12 +90,24 @@ PartTransfer* PartTransfer::start(const QString& url, const QString& target, qin
     return transfer;
 }
 
+// Waits until the system no longer lists the threads, so that nothing of a download outlives
+// the program's exit.
 void PartTransfer::stop_all(int limitMs)
 {
     for (PartTransfer* transfer : std::as_const(registry()))
         transfer->m_stop = true;
-    std::unique_lock lock(threads().mutex);
-    threads().ended.wait_for(lock, std::chrono::milliseconds(limitMs), [] { return threads().running == 0; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    std::vector<pid_t> leaving;
+    {
+        std::unique_lock lock(threads().mutex);
+        if (!threads().ended.wait_until(lock, deadline, [] { return threads().running == 0; }))
+            return;
+        leaving = threads().leaving;
+    }
+    for (const pid_t thread : leaving) {
+        while (!released(thread) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 QString PartTransfer::part_path(const QString& target)
@@ -111,6 +134,7 @@ PartTransfer::~PartTransfer() = default;
 void PartTransfer::run()
 {
     pthread_setname_np(pthread_self(), "zr-download");
+    m_thread_id = ::gettid();
     QString error;
     Outcome outcome = Outcome::Failed;
     try {
@@ -124,6 +148,7 @@ void PartTransfer::run()
     QMetaObject::invokeMethod(this, [this, outcome, error] { ended(outcome, error); }, Qt::QueuedConnection);
     const std::lock_guard lock(threads().mutex);
     --threads().running;
+    threads().leaving.push_back(m_thread_id);
     threads().ended.notify_all();
 }
 
@@ -255,6 +280,11 @@ int PartTransfer::progress(double expected, double received)
 void PartTransfer::ended(Outcome outcome, const QString& error)
 {
     m_thread.join();
+    {
+        const std::lock_guard lock(threads().mutex);
+        auto& leaving = threads().leaving;
+        leaving.erase(std::remove(leaving.begin(), leaving.end(), m_thread_id), leaving.end());
+    }
     const QString name = key(m_target);
     if (registry().value(name) == this)
         registry().remove(name);

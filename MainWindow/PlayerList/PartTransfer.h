@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/types.h>
+
 // One transfer of a URL into the part file of a target, on a thread of its own, and the move
 // of the whole file to the target's name. Downloads of the same target share the running
 // transfer, so that one part file is only ever written by one thread. Made and ended on the GUI
@@ -26,7 +28,7 @@ public:
     // Starts the transfer of `url` into "target.part"; `size` is the size the library gives
     // (0: unknown). Null when no thread could be started.
     static PartTransfer* start(const QString& url, const QString& target, qint64 size);
-    // Tells every transfer to stop and waits for their threads, at most `limitMs`.
+    // Tells every transfer to stop and waits until their threads have ended, at most `limitMs`.
     static void stop_all(int limitMs);
 
     static QString part_path(const QString& target);
@@ -73,6 +75,7 @@ private:
     int m_users = 0;
     Record m_record;
     std::thread m_thread;
+    pid_t m_thread_id = 0; // the system's id of m_thread; read once it has been joined
     std::atomic<bool> m_stop{false};
     // Touched by the transfer's thread only, while it runs.
     int m_part = -1;

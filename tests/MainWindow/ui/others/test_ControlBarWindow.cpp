@@ -147,7 +147,7 @@ TEST_F(ControlBarWindow, ClicksDriveTheLessonAndTheViewShowsEachScale)
 {
     QSignalSpy started(bar, &PlayCtrlBar::sg_start);
     bar->slot_startPlayerAsy(clip, reinterpret_cast<quintptr>(&course));
-    ASSERT_TRUE(started.wait(10000) || started.count() == 1);
+    ASSERT_TRUE(started.count() == 1 || started.wait(10000));
 
     const QRect area = viewOnScreen();
     ASSERT_TRUE(area.width() > kWidth + 20 || area.height() > kHeight + 20) << "room for the native size";

@@ -127,7 +127,7 @@ TEST_F(PlayChain, LocalLessonPlaysPictureAndSoundToItsEnd)
     QSignalSpy ended(bar(), &PlayCtrlBar::sg_callback_stop);
     play(s_clip);
 
-    ASSERT_TRUE(started.wait(10000) || started.count() == 1);
+    ASSERT_TRUE(started.count() == 1 || started.wait(10000));
     ASSERT_TRUE(QTest::qWaitFor([] { return videoItem() && videoItem()->boundingRect().width() == 160; }, 5000));
     EXPECT_EQ(videoItem()->boundingRect().size(), QSizeF(160, 120));
     EXPECT_GE(shownFrame(), 0);
@@ -165,7 +165,7 @@ TEST_F(PlayChain, ResumePositionStartsTheEngineThere)
     g_mgr->config->setValue(("PLAY_TIME/" + s_clip).toUtf8().constData(), "1200|2000");
     QSignalSpy started(bar(), &PlayCtrlBar::sg_start);
     play(s_clip);
-    ASSERT_TRUE(started.wait(10000) || started.count() == 1);
+    ASSERT_TRUE(started.count() == 1 || started.wait(10000));
     ASSERT_TRUE(QTest::qWaitFor([] { return shownFrame() >= 0; }, 5000));
     EXPECT_GE(shownFrame(), 28);
 }
@@ -194,7 +194,7 @@ TEST_F(PlayChain, OpenFailureIsShownWhileTheEngineWaitsAndTheListStays)
     QSignalSpy started(bar(), &PlayCtrlBar::sg_start);
     QSignalSpy ended(bar(), &PlayCtrlBar::sg_callback_stop);
     play(s_clip);
-    ASSERT_TRUE(started.wait(10000) || started.count() == 1);
+    ASSERT_TRUE(started.count() == 1 || started.wait(10000));
 
     void* session = bar()->make_ctrl_func().state_user;
     std::atomic<int> reported{0};
@@ -218,7 +218,7 @@ TEST_F(PlayChain, ANewStartReleasesThePlayingLessonFirst)
     QSignalSpy stopped(bar(), &PlayCtrlBar::sg_stop);
     QSignalSpy ended(bar(), &PlayCtrlBar::sg_callback_stop);
     play(s_clip);
-    ASSERT_TRUE(started.wait(10000) || started.count() == 1);
+    ASSERT_TRUE(started.count() == 1 || started.wait(10000));
     const int stopsBefore = stopped.count();
     play(s_clip);
     EXPECT_EQ(stopped.count(), stopsBefore + 1);

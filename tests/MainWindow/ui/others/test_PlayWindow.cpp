@@ -144,7 +144,7 @@ TEST(PlayWindow, ScreenshotsShowTheLessonsPictureCaptionAndTextStrip)
     EXPECT_TRUE(near(shade, qRgb(qRed(kAdOrange) * 155 / 255, qGreen(kAdOrange) * 155 / 255, qBlue(kAdOrange) * 155 / 255), 12))
         << "the circle darkens the picture: " << std::hex << shade;
     EXPECT_EQ(started.count(), 0) << "the lesson waits for the countdown";
-    ASSERT_TRUE(started.wait(10000) || started.count() == 1);
+    ASSERT_TRUE(started.count() == 1 || started.wait(10000));
 
     const QString shot = TestEnvironment::root() + "/playing.png";
     const QRect video = window->findChild<QWidget*>("graphicsView")->geometry();
