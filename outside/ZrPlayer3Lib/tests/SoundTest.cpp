@@ -203,6 +203,8 @@ TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
                 ratePercent.store(change.percent);
         ASSERT_TRUE(ring.waitQueued(kBlockFrames, milliseconds(5000))) << "at pull " << pull;
         ring.fill(block.data(), static_cast<int>(block.size()));
+        if (!clock.running())
+            continue; // the output still plays what it held before the first sound
         const double now = clock.get();
         if (last >= 0) {
             const double step = now - last;
@@ -217,4 +219,26 @@ TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
     queue.abort();
     ring.abort();
     decoding.join();
+}
+
+// The output plays what it held before the first sound of a start or a seek for one device
+// buffer: the clock waits at the position until that sound is heard, never before it.
+TEST(Sound, TheClockNeverStandsBeforeTheStartWhileTheFirstSoundIsQueued)
+{
+    constexpr int kRate = 44100;
+    constexpr int kBlockFrames = 1024;
+    constexpr double kStart = 1.0;
+    zr::detail::Clock clock;
+    clock.reset(kStart);
+    std::atomic<bool> paused{false};
+    zr::detail::AudioRing ring;
+    ring.configure(2, kRate, 8 * kBlockFrames, &clock, &paused); // two blocks of latency
+    const std::vector<int16_t> sound(2 * 4 * kBlockFrames, 1000);
+    ASSERT_TRUE(ring.write(sound.data(), 4 * kBlockFrames, kStart, 1.0, 0));
+    std::vector<unsigned char> block(4 * kBlockFrames);
+    for (int pull = 0; pull < 3; ++pull) {
+        ring.fill(block.data(), static_cast<int>(block.size()));
+        EXPECT_GE(clock.get(), kStart) << "after pull " << pull;
+    }
+    EXPECT_TRUE(clock.running());
 }

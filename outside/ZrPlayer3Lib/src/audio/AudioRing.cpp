@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <iterator>
 
 namespace zr::detail {
 
@@ -155,14 +154,16 @@ void AudioRing::noteHandedOut(long long frames, double mediaEnd, double tempo)
 }
 
 /// The sample heard now left the ring one device buffer ago: walk back that many frames through
-/// what was handed out, each run at its own tempo.
+/// what was handed out, each run at its own tempo. Until a whole device buffer of sound has been
+/// handed out (at the start and after a seek), the device still plays what came before it, and
+/// the clock waits at its position.
 void AudioRing::syncClock()
 {
-    if (!m_clock || m_handedOut.empty())
+    if (!m_clock || m_handedOut.empty() || m_handedOutFrames < m_latencyFrames)
         return;
     long long back = m_latencyFrames;
     for (auto run = m_handedOut.rbegin(); run != m_handedOut.rend(); ++run) {
-        if (back <= run->frames || std::next(run) == m_handedOut.rend()) {
+        if (back <= run->frames) {
             m_clock->sync(run->mediaEnd - static_cast<double>(back) * run->tempo / m_rate, run->tempo);
             return;
         }

@@ -131,7 +131,7 @@ void Engine::seekBy(double seconds)
         base = m_seek.serial != m_appliedSerial.load() ? m_seek.target : -1;
     }
     if (base < 0)
-        base = std::max(0.0, m_clock.get()); // the sound clock runs a little behind 0 at the start
+        base = std::max(0.0, m_clock.get());
     seekTo(base + seconds);
 }
 
