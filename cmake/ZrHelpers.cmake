@@ -26,10 +26,13 @@ endfunction()
 # skipped (the test mains of tests/support return it).
 set(ZR_TEST_SKIPPED_CODE 77)
 
+# A LAUNCHER that runs a test program in an X server of its own.
+set(ZR_XVFB_LAUNCHER ${PROJECT_SOURCE_DIR}/tests/support/with_xvfb.sh)
+
 # zr_add_gtest(NAME name SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [LAUNCHER ...]
 #              [ARGS ...])
 # One test program, registered with ctest under its name. Widget tests run offscreen; a
-# LAUNCHER (such as xvfb-run) runs the program inside it; ARGS go to the program.
+# LAUNCHER (such as ZR_XVFB_LAUNCHER) runs the program inside it; ARGS go to the program.
 function(zr_add_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})

@@ -1,4 +1,4 @@
-// The built program started for real in an X server (the test runs under xvfb-run).
+// The built program started for real, in an X server of the test's own.
 #include "ProgramRecorder.h"
 #include "TestEnvironment.h"
 
