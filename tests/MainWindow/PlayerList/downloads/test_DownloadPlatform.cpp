@@ -72,9 +72,7 @@ TEST_F(LessonDownload, DownloadsPausesContinuesFinishesOnceAndPlaysFromDisk)
     click(big);
     ASSERT_EQ(big->state(), PlayItemWidget::Downloading) << boxTexts().join('|').toStdString();
     EXPECT_EQ(big->findChild<QToolButton*>("toolButton_download")->text(), g_gdata->language.text(102));
-    while (progress.wait(20000) && progress.last()[0].toInt() == 0) {
-    }
-    ASSERT_FALSE(progress.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last()[0].toInt() > 0; }, 20000));
     click(big);
     EXPECT_EQ(big->state(), PlayItemWidget::Paused);
     ASSERT_TRUE(allEnded());

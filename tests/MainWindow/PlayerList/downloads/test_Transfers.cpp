@@ -141,9 +141,7 @@ TEST_F(TransferChild, RunsOneDownload)
         zr::AppExit::addHandler([] { printf("download threads at exit: %d\n", downloadThreads()); });
         QSignalSpy progress(&download, &HttpDownload::sg_progress);
         ASSERT_TRUE(download.start());
-        while (progress.wait(20000) && progress.last()[0].toInt() == 0) {
-        }
-        ASSERT_FALSE(progress.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last()[0].toInt() > 0; }, 20000));
         ASSERT_EQ(downloadThreads(), 1);
         fflush(stdout);
         zr::AppExit::exit(0);
