@@ -7,10 +7,13 @@
 #include "NetMgr.h"
 #include "ScriptedNet.h"
 #include "StudentData.h"
+#include "ThreadCount.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -56,11 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StudentData account;
     account.user_name = "fuzz";
     // The answer comes to the event loop, as it comes to the program's.
+    const int threads = ThreadCount::now();
     auto* request = NetMgr::instance()->create<GetStudentList>();
     QEventLoop loop;
     QObject::connect(request, &NetObject::sg_answered, &loop, &QEventLoop::quit);
     request->start(&account, false);
     loop.exec();
+    if (!ThreadCount::settle(threads, std::chrono::seconds(5))) {
+        std::fputs("the request's worker did not end after its answer\n", stderr);
+        std::abort();
+    }
     NetMgr::instance()->slot_result(request->id);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     giveCourses(account);

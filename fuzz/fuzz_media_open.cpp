@@ -2,6 +2,7 @@
 // the engine plays it until its first pictures are shown (or its first sound is heard), it
 // ends or it is refused; then the play is released as the control bar releases it.
 #include "EngineHarness.h"
+#include "ThreadCount.h"
 #include "ZrParser.h"
 
 #include <cstdio>
@@ -59,12 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string lesson = writeLesson(data, size);
     if (!playable(lesson))
         return 0;
+    const int threads = ThreadCount::now();
     Session session;
     session.play(lesson);
     session.waitFor([&] { return startedOrOver(session); }, kPlayLimit);
     session.destroy();
     if (!zr::test::allEnginesReaped(kReapLimit))
         fail("a released play was not freed");
+    if (!ThreadCount::settle(threads, kReapLimit))
+        fail("a released play left a thread running");
     if (session.callsAfterDestroy() != 0)
         fail("a callback reached the program after destroyLater");
     return 0;

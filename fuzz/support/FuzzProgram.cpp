@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Startup.h"
 
+#include <QDBusConnection>
 #include <QTest>
 
 #include <cstdio>
@@ -24,6 +25,10 @@ void FuzzProgram::composeMainWindow(const char* program)
     if (g_gdata->mainWindow)
         return;
     g_gdata->set_main_window(new MainWindow(nullptr));
+    // A while after it starts, the main window keeps the screen awake through the buses; connected
+    // now, Qt's bus thread is there before the first input instead of starting during one.
+    QDBusConnection::sessionBus();
+    QDBusConnection::systemBus();
     if (!QTest::qWaitFor([] { return !g_gdata->download_dir().isEmpty(); }, 10000)) {
         std::fputs("the main window never read its download folder\n", stderr);
         std::abort();
