@@ -19,6 +19,8 @@ cmake --build "$build" --parallel "$(nproc)" --target fuzz_targets
 # Leaks inside outside libraries' one-time state are suppressed there, none of ours.
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The targets write and remove files for every input: their private folders go to memory.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 run=$build/fuzz-run
 rm -rf "$run"
 pids=()
@@ -40,7 +42,7 @@ for i in "${!targets[@]}"; do
   else
     failed+=("$target")
     echo "== $target: FAILED"
-    cat "$run/$target/output"
+    grep -v '^#[0-9]' "$run/$target/output" || true
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
