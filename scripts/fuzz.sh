@@ -45,6 +45,7 @@ for i in "${!targets[@]}"; do
     grep -v '^#[0-9]' "$run/$target/output" || true
   fi
 done
+echo "fuzz: $((${#targets[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzzing found faults in: ${failed[*]} (inputs in $run/<target>/)" >&2
   exit 1
