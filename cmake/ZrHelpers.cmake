@@ -1,19 +1,30 @@
 # Build conventions shared by every target of the project.
 
-set(ZR_SANITIZE "" CACHE STRING "Sanitizers for the whole build: empty, 'address' (ASan + UBSan) or 'thread'")
+set(ZR_SANITIZE "" CACHE STRING
+  "Sanitizers for the whole build: empty, 'address' (ASan + UBSan), 'fuzzer' (the same with libFuzzer's coverage, clang only) or 'thread'")
 
 function(zr_apply_sanitizers)
-  if(ZR_SANITIZE STREQUAL "address")
+  if(ZR_SANITIZE STREQUAL "address" OR ZR_SANITIZE STREQUAL "fuzzer")
+    set(checks address,undefined)
+    if(ZR_SANITIZE STREQUAL "fuzzer")
+      if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ZR_SANITIZE=fuzzer needs clang")
+      endif()
+      # The fuzz targets link libFuzzer itself; everything else only carries its coverage.
+      set(checks fuzzer-no-link,${checks})
+    endif()
+    add_compile_options(-fsanitize=${checks} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     # The sanitizers' instrumentation makes GCC warn of uninitialised reads inside the standard
     # library's regex that a plain build does not see.
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-                        -Wno-maybe-uninitialized)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     add_link_options(-fsanitize=address,undefined)
   elseif(ZR_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
   elseif(NOT ZR_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "ZR_SANITIZE must be empty, 'address' or 'thread', not '${ZR_SANITIZE}'")
+    message(FATAL_ERROR "ZR_SANITIZE must be empty, 'address', 'fuzzer' or 'thread', not '${ZR_SANITIZE}'")
   endif()
 endfunction()
 

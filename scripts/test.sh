@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the whole build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded libraries and the
-# caption's mover under ThreadSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded libraries and the
+# caption's mover under ThreadSanitizer, and last every fuzz target for about a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -26,3 +26,6 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 cmake -S . -B build-tsan -G Ninja -DZR_SANITIZE=thread > /dev/null
 cmake --build build-tsan --parallel "$jobs" --target engine_tests network_tests caption_tests
 ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L 'engine|network|caption'
+
+# The fuzz targets, built with clang (build-fuzz/), all at once for a minute each.
+./scripts/fuzz.sh 60

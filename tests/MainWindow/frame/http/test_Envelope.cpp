@@ -1,6 +1,7 @@
 #include "AppData.h"
 #include "EditionDocument.h"
 #include "EnvelopeKey.h"
+#include "FinishedReply.h"
 #include "FormEnvelope.h"
 #include "HttpManager.h"
 #include "Mgr.h"
@@ -20,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -60,35 +59,6 @@ public:
 private:
     zr::AppData* m_builtIn;
     zr::AppData m_edition{"ZrPlayer"};
-};
-
-// A reply that has already finished with the given error and body.
-class FinishedReply final : public QNetworkReply
-{
-public:
-    FinishedReply(NetworkError code, const QByteArray& body)
-        : m_body(body)
-    {
-        setError(code, QString());
-        open(QIODevice::ReadOnly);
-        setFinished(true);
-    }
-
-    void abort() override {}
-    qint64 bytesAvailable() const override { return m_body.size() - m_read + QNetworkReply::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 capacity) override
-    {
-        const qint64 count = std::min(capacity, qint64(m_body.size()) - m_read);
-        std::memcpy(data, m_body.constData() + m_read, size_t(count));
-        m_read += count;
-        return count;
-    }
-
-private:
-    QByteArray m_body;
-    qint64 m_read = 0;
 };
 
 Json::Value parsed(const std::string& text)
