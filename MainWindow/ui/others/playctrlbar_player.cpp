@@ -25,7 +25,10 @@ zr::RenderImpl* create_render(zr::CtrlFunc* table)
         return nullptr;
     const auto [code, text] = bar->take_start_bit();
     auto* item = new zr::WinRenderImpl(code, text);
-    QObject::connect(item, &zr::WinRenderImpl::sig_frameSizeChanged, bar->view(), &GraphicsView::slot_frameSizeChanged);
+    // Queued to the item, so that a report still waiting when the item is released dies with it.
+    GraphicsView* view = bar->view();
+    QObject::connect(item, &zr::WinRenderImpl::sig_frameSizeChanged, item,
+                     [view](QGraphicsItem* shown, int width, int height) { view->slot_frameSizeChanged(shown, width, height); });
     QObject::connect(item, &zr::WinRenderImpl::sig_bit, bar, &PlayCtrlBar::slot_start_bit);
     QObject::connect(bar, &PlayCtrlBar::sg_shot, item, &zr::WinRenderImpl::slot_shot);
     bar->scene()->addItem(item);

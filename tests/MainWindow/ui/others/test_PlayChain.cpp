@@ -1,5 +1,6 @@
 // The play-start chain with the real engine, video item and sound output on ALSA's file device.
 #include "Config.h"
+#include "GraphicsView.h"
 #include "CourseData.h"
 #include "GData.h"
 #include "ItemData.h"
@@ -9,6 +10,7 @@
 #include "Mgr.h"
 #include "PlayCtrlBar.h"
 #include "TestEnvironment.h"
+#include "VideoFrame.h"
 #include "playctrlbar_player.h"
 #include "win_renderimpl.h"
 
@@ -225,4 +227,22 @@ TEST_F(PlayChain, ANewStartReleasesThePlayingLessonFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 2; }, 10000));
     ASSERT_TRUE(ended.wait(10000));
     EXPECT_EQ(bar()->state(), 0);
+}
+
+// A new start releases the shown picture while its size report may still wait in the queue; a
+// wait that deletes released objects first (as QTest::qWaitFor does) must not hand the view a
+// freed picture.
+TEST_F(PlayChain, ASizeReportOfAReleasedPictureNeverReachesTheView)
+{
+    zr::CtrlFunc table = bar()->make_ctrl_func();
+    auto* render = dynamic_cast<zr::WinRenderImpl*>(create_render(&table));
+    ASSERT_NE(render, nullptr);
+    std::vector<unsigned char> pixels(4 * 8 * 4, 0x80);
+    zr::VideoFrame frame(8, 4, pixels.data(), 4 * 8, 0);
+    std::thread([&] { render->draw_frame(&frame, 0); }).join();
+    QSignalSpy fitted(bar()->view(), &GraphicsView::sg_frameSizeChanged);
+    destroy_render(&table, render);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(fitted.isEmpty());
 }
