@@ -227,6 +227,8 @@ TEST_F(MainWindowTest, OpenedDialogsAreActiveAndTheirFirstInputTakesTheKeys)
         {"accounts", [] { s_frame->findChild<QToolButton*>("toolButton_user")->click(); }, "pushButton_addaccount"},
         {"add account", [] { view()->findChild<QToolButton*>("tb_open")->click(); }, "lineEdit_student_account"},
     };
+    // The settings page fills in its folder a moment after the window is made.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !g_gdata->download_dir().isEmpty(); }, 10000));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
         s_frame->activateWindow();

@@ -39,7 +39,9 @@ TEST_F(SlowMedia, ALessonWhoseMediaAnswerLateStartsWithoutBlockingTheWindow)
     ASSERT_TRUE(started.count() == 1 || started.wait(30000)) << boxTexts().join('|').toStdString();
     ASSERT_TRUE(QTest::qWaitFor(showsAPicture, 30000));
     EXPECT_GE(took.elapsed(), 2000) << "the platform answers the lesson's media late";
-    EXPECT_LT(watchdog.longest_gap_ms(), 100);
+    // A start that waited for the media on the GUI thread would stop the loop for the whole two
+    // seconds; how short the gaps are on a given machine is the benchmarks' to measure.
+    EXPECT_LT(watchdog.longest_gap_ms(), 1000);
     EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
     bar()->slot_stopPlayer();
 }
