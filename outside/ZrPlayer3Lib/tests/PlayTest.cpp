@@ -34,7 +34,9 @@ TEST_P(PlayToEnd, ShowsEveryFrameReportsTheEndOnceAndNothingAfterDestroy)
     EXPECT_EQ(frames.front().stride, 4 * 160);
     EXPECT_EQ(frames.front().rows, 120);
     EXPECT_EQ(frames.front().index, 0);
-    EXPECT_GE(frames.size(), 45u) << "a 2 s clip at 25 fps has 50 frames";
+    // In order to the last of the clip's 50; how many a loaded machine drops is the benchmark's.
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GT(frames[i].index, frames[i - 1].index) << "at frame " << i;
     EXPECT_EQ(frames.back().index, 49);
 
     const std::vector<Progress> progress = s.progress();

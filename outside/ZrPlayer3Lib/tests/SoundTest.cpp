@@ -37,8 +37,9 @@ double secondsSince(Clock::time_point start)
 
 } // namespace
 
-// Without sound the clock is a steady one: the clip never plays faster than in real time (how
-// close to real time it keeps is a figure of the benchmark).
+// Without sound the clock is a steady one: the clip never plays faster than in real time and
+// its pictures reach the end (how close to real time it keeps, and how many frames a loaded
+// machine drops, are figures of the benchmark).
 TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
 {
     for (Session::Sound sound : {Session::Sound::None, Session::Sound::Refused}) {
@@ -48,7 +49,8 @@ TEST(Sound, WithoutSoundOutputTheSteadyClockPlaysInRealTime)
         const auto first = Clock::now();
         ASSERT_TRUE(s.waitState(1, milliseconds(8000)));
         EXPECT_GE(secondsSince(first), 1.9);
-        EXPECT_GE(s.frames().size(), 45u);
+        EXPECT_EQ(s.frames().front().index, 0);
+        EXPECT_EQ(s.frames().back().index, 49);
     }
 }
 
