@@ -50,10 +50,15 @@ function(zr_add_gtest)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   zr_strict_warnings(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> ${T_ARGS})
+  set(environment "QT_QPA_PLATFORM=offscreen")
+  if(ZR_SANITIZE STREQUAL "thread")
+    # A test's own ENVIRONMENT comes later and may name suppressions of its own.
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS "${T_LABELS}"
     SKIP_RETURN_CODE ${ZR_TEST_SKIPPED_CODE}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
+    ENVIRONMENT "${environment};${T_ENVIRONMENT}")
   foreach(label IN LISTS T_LABELS)
     if(NOT TARGET ${label}_tests)
       add_custom_target(${label}_tests)
