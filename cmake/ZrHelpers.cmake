@@ -37,6 +37,8 @@ endfunction()
 # skipped (the test mains of tests/support return it).
 set(ZR_TEST_SKIPPED_CODE 77)
 
+# A LAUNCHER that runs a test program on a session bus of its own.
+set(ZR_SESSION_BUS_LAUNCHER dbus-run-session --config-file=${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf --)
 # A LAUNCHER that runs a test program in an X server of its own.
 set(ZR_XVFB_LAUNCHER ${PROJECT_SOURCE_DIR}/tests/support/with_xvfb.sh)
 
