@@ -82,6 +82,24 @@ struct Module {
     share::INet* net;
 };
 
+/// A module made in this scope reads `limitMs` as its time limit at its first call; the tests'
+/// usual short limit comes back with the scope.
+class ScopedTimeLimit {
+public:
+    explicit ScopedTimeLimit(const char* limitMs)
+    {
+        const char* usual = std::getenv("TUNEKIT_TIMEOUT_MS");
+        m_usual = usual ? usual : "";
+        setenv("TUNEKIT_TIMEOUT_MS", limitMs, 1);
+    }
+    ~ScopedTimeLimit() { setenv("TUNEKIT_TIMEOUT_MS", m_usual.c_str(), 1); }
+    ScopedTimeLimit(const ScopedTimeLimit&) = delete;
+    ScopedTimeLimit& operator=(const ScopedTimeLimit&) = delete;
+
+private:
+    std::string m_usual;
+};
+
 /// The largest reply the module holds.
 constexpr std::size_t kReplyLimit = 16u << 20;
 
@@ -608,14 +626,12 @@ TEST_F(TunekitTest, StartBitReturnsBeforeThePlatformAnswers)
     platform.script("GetCourse", {R"({"errcode": 0, "course_tree": []})"});
     platform.script("start_bit", {R"({"errcode": 0})"});
     platform.hold("start_bit");
-    const char* usual = std::getenv("TUNEKIT_TIMEOUT_MS");
-    const std::string usualLimit = usual ? usual : "";
-    setenv("TUNEKIT_TIMEOUT_MS", "60000", 1);
     Module module(platform.baseUrl());
     std::string out;
-    const bool firstCall = module.net->GetCourse(out); // the module reads its limit here
-    setenv("TUNEKIT_TIMEOUT_MS", usualLimit.c_str(), 1);
-    ASSERT_TRUE(firstCall) << out;
+    {
+        const ScopedTimeLimit limit("60000");
+        ASSERT_TRUE(module.net->GetCourse(out)) << out;
+    }
 
     module.net->start_bit(5011, "token");
     platform.release("start_bit");
@@ -628,6 +644,8 @@ TEST_F(TunekitTest, RepliesPastTheLimitAreRefusedWithoutReadingThemWhole)
 {
     ScriptedPlatform platform;
     ASSERT_FALSE(platform.baseUrl().empty());
+    // Tens of MiB go through: a slow machine must not end them with the tests' short limit.
+    const ScopedTimeLimit limit("60000");
     Module module(platform.baseUrl());
     const std::string tooLarge = "课程平台返回的数据过大（超过 16 MiB），已停止接收，请稍后重试。";
     const struct {

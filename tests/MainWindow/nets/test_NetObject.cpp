@@ -297,12 +297,18 @@ TEST_F(RequestFramework, NoReplyIsWrittenToTheLog)
              return mgr->get_course(&tree);
          }},
     };
+    // The log-in fetches the account's library, one more reply that must stay out of the log;
+    // it is waited for, so that it never answers in a later test.
+    m_net->script("GetStudentList", true,
+                  R"({"files_tree":{"children":[{"myself":{"uuid":"c6","category":6,"name":")" + secret + R"("}}]}})");
+    QSignalSpy library(g_gdata->userData, &UserData::sg_student);
     const LogRecorder log;
     for (const auto& c : cases) {
         m_net->script(c.operation, true, c.reply);
         ASSERT_TRUE(c.start()->wait_answer(5000)) << c.operation;
         EXPECT_TRUE(m_boxes.isEmpty()) << c.operation << boxTexts().join('|').toStdString();
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.isEmpty(); }, 5000)) << boxTexts().join('|').toStdString();
     EXPECT_TRUE(LogRecorder::lines().filter(QString::fromStdString(secret)).isEmpty())
         << LogRecorder::lines().join('\n').toStdString();
 }
