@@ -31,6 +31,4 @@ fi
 xauth -q -f "$XAUTHORITY" add ":$display" . "$cookie"
 export DISPLAY=":$display"
 
-status=0
-"$@" || status=$?
-exit "$status"
+"$@"
