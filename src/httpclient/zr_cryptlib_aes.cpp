@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace zr_crypt {
 
 namespace {
@@ -125,6 +127,46 @@ bool setUpCipher(mbedtls_cipher_context_t& context, const std::string& key, cons
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
+// The stream's own failure text, or `fallback` where it left none.
+std::string failureText(const AES& aes, const char* fallback)
+{
+    return aes.m_error.empty() ? std::string(fallback) : aes.m_error;
+}
+
+// Runs the source through the stream into the destination and closes the destination. False
+// with `error` set when a chunk, the finish or a write fails; false when the source cannot be
+// read.
+bool cryptInto(AES& aes, FILE* source, File& destination, const char* dstPath, std::string& error)
+{
+    std::vector<unsigned char> chunk(kFileChunkSize);
+    while (!std::feof(source)) {
+        const size_t got = std::fread(chunk.data(), 1, chunk.size(), source);
+        if (std::ferror(source))
+            return false;
+        CryptBuffer out;
+        if (!aes.aesUpdateStream({chunk.data(), int(got)}, out)) {
+            ZR_LOG_INFO("cryptFile", "> update stream : return false");
+            error = failureText(aes, "update stream failed");
+            return false;
+        }
+        // A failed finish may have freed the cache that `out` still points into.
+        if (std::feof(source) && !aes.aesFinishStream(out)) {
+            error = failureText(aes, "finish stream failed");
+            return false;
+        }
+        if (out.len > 0 && std::fwrite(out.data, 1, size_t(out.len), destination.get()) != size_t(out.len)) {
+            error = std::string("can't write dst_url: ") + dstPath;
+            return false;
+        }
+    }
+    // Closing writes what the stream still buffers.
+    if (std::fclose(destination.release()) != 0) {
+        error = std::string("can't close dst_url: ") + dstPath;
+        return false;
+    }
+    return true;
+}
+
 bool cryptStream(AES& aes, const char* srcPath, const char* dstPath, std::string& error)
 {
     File source(fopenUtf8(srcPath, "rb"), &std::fclose);
@@ -137,22 +179,19 @@ bool cryptStream(AES& aes, const char* srcPath, const char* dstPath, std::string
         error = std::string("can't open dst_url: ") + (dstPath ? dstPath : "");
         return false;
     }
-    std::vector<unsigned char> chunk(kFileChunkSize);
-    while (!std::feof(source.get())) {
-        const size_t got = std::fread(chunk.data(), 1, chunk.size(), source.get());
-        if (std::ferror(source.get()))
-            return false;
-        CryptBuffer out;
-        if (!aes.aesUpdateStream({chunk.data(), int(got)}, out)) {
-            ZR_LOG_INFO("cryptFile", "> update stream : return false");
-            continue;
-        }
-        if (std::feof(source.get()))
-            aes.aesFinishStream(out);
-        if (out.len > 0)
-            std::fwrite(out.data, 1, size_t(out.len), destination.get());
-    }
-    return true;
+    // Opening a regular file for writing created or truncated it; a device such as /dev/full
+    // is no file of this call's.
+    struct stat opened {};
+    const bool regular = fstat(fileno(destination.get()), &opened) == 0 && S_ISREG(opened.st_mode);
+    if (cryptInto(aes, source.get(), destination, dstPath, error))
+        return true;
+    // A partial result is removed, while the path still names the file that was written.
+    destination.reset();
+    struct stat now {};
+    if (regular && lstat(dstPath, &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == opened.st_dev
+        && now.st_ino == opened.st_ino)
+        std::remove(dstPath);
+    return false;
 }
 
 } // namespace
@@ -369,10 +408,17 @@ bool AES_ECB::finishEncrypt(CryptBuffer& out)
 
 bool AES_ECB::finishDecrypt(CryptBuffer& out)
 {
+    const bool partialBlock = !m_left_bytes.empty();
     m_left_bytes.clear();
     if (out.len < 1) {
         m_error = "aesFinish() out->len < 1";
         ZR_LOG_ERROR("aesFinishStream", "aesFinish() out->len < 1");
+        return false;
+    }
+    // A cipher text is whole blocks.
+    if (partialBlock) {
+        m_error = "ecb: finish partial block";
+        ZR_LOG_ERROR("aesFinishStream", "ecb: finish partial block");
         return false;
     }
     const int padding = out.data[out.len - 1];

@@ -56,8 +56,10 @@ public:
     std::string decryptBase64(const std::string& text);
 
     // Encrypts or decrypts a whole file, AES-CBC with the IV or AES-ECB without one. False with
-    // `error` set when a file cannot be opened, false when the source cannot be read; true once
-    // the source was read to its end.
+    // `error` set when a file cannot be opened, a chunk, the finish or a write of the destination
+    // fails, false when the source cannot be read; true once the source was read to its end and
+    // all of it written. A failure after the destination was opened removes the regular file it
+    // created or truncated.
     static bool cryptFile(unsigned char operation, const std::string& key, const std::string& iv,
                           const char* srcPath, const char* dstPath, std::string& error);
     static bool cryptFile(unsigned char operation, const std::string& key, const char* srcPath,

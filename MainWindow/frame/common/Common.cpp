@@ -389,7 +389,8 @@ unsigned char* Common::aesDecryptBuffer(const unsigned char* sequence, int size,
 int Common::hexEncode(const unsigned char* bytes, int length, char* output, int capacity)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
-    if (length <= 0 || capacity < 2 * length + 1)
+    // In sizes: twice a length over 1 GiB does not fit an int.
+    if (length <= 0 || capacity <= 0 || size_t(capacity) < 2 * size_t(length) + 1)
         return 0;
     for (int i = 0; i < length; ++i) {
         output[2 * i] = kDigits[bytes[i] >> 4];

@@ -340,6 +340,21 @@ TEST(CryptAes, EcbDecryptionWithoutAWholeBlockFails)
     }
 }
 
+// A cipher text is whole blocks: bytes after the last one fail the finish, whatever the padding
+// of the blocks before them.
+TEST(CryptAes, EcbDecryptionWithAPartialLastBlockFails)
+{
+    const std::string valid = AES_ECB(kKey128, "", MBEDTLS_ENCRYPT).encrypt(patternBytes(40));
+    ASSERT_EQ(valid.size(), 48u);
+    for (const std::string& cipher : {valid + "extra", valid.substr(0, 40)}) {
+        SCOPED_TRACE(cipher.size());
+        AES_ECB aes(kKey128, "", MBEDTLS_DECRYPT);
+        EXPECT_EQ(aes.decrypt(cipher), "");
+        EXPECT_EQ(aes.m_error, "ecb: finish partial block");
+        EXPECT_TRUE(aes.m_left_bytes.empty());
+    }
+}
+
 TEST(CryptAes, CbcFinishRefusesWhatMbedTlsRejects)
 {
     std::string zeroPadded; // one block that ends in 0, CBC-encrypted without padding
@@ -605,6 +620,109 @@ TEST(CryptFiles, CryptFileReportsFilesItCannotOpenOrRead)
     }
 }
 
+// A full device takes the open but no byte: a small result fails as the stream's buffer is
+// written at the close, a result bigger than that buffer already at its write.
+TEST(CryptFiles, CryptFileReportsADestinationItCannotWrite)
+{
+    const fs::path full = "/dev/full";
+    if (!fs::is_character_file(full))
+        GTEST_SKIP() << "no /dev/full";
+    struct Case
+    {
+        Mode mode;
+        size_t size;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Mode::Ecb, 100, "can't close dst_url: /dev/full"},
+        {Mode::Cbc, 100, "can't close dst_url: /dev/full"},
+        {Mode::Ecb, 100003, "can't write dst_url: /dev/full"},
+        {Mode::Cbc, 100003, "can't write dst_url: /dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.mode == Mode::Ecb ? "ECB " : "CBC ") << c.size);
+        const fs::path source = testFile("plain.bin");
+        writeFile(source, patternBytes(c.size));
+        std::string error;
+        EXPECT_FALSE(cryptFile(c.mode, MBEDTLS_ENCRYPT, source, full, error));
+        EXPECT_EQ(error, c.error);
+        // Only a file the call wrote is removed, never the device.
+        EXPECT_TRUE(fs::is_character_file(full));
+    }
+}
+
+// The last block replaced by one that decrypts to `lastPlain` after the block before it (the
+// IV for the first block).
+std::string withLastBlockDecryptingTo(Mode mode, const std::string& cipher, const std::string& lastPlain)
+{
+    const std::string before = cipher.size() >= 32 ? cipher.substr(cipher.size() - 32, 16) : kIv;
+    std::string input = lastPlain;
+    if (mode == Mode::Cbc)
+        for (size_t i = 0; i < 16; ++i)
+            input[i] = char(input[i] ^ before[i]);
+    return cipher.substr(0, cipher.size() - 16) + referenceEcbBlock(kKey128, input);
+}
+
+TEST(CryptFiles, CryptFileFailsWithTheStreamsErrorAndLeavesNoDestination)
+{
+    struct Case
+    {
+        const char* name;
+        Mode mode;
+        unsigned char operation;
+        std::string key;
+        std::function<std::string(const std::string& cipher)> source; // from a valid cipher text
+        std::string error;
+    };
+    const std::string badPadding = std::string(15, 'A') + '\0';
+    // CBC leaves no text of its own when mbed TLS refuses the finish.
+    const Case cases[] = {
+        {"ECB key refused", Mode::Ecb, MBEDTLS_ENCRYPT, "short key", [](const std::string&) { return "plain"; },
+         "aes not inited"},
+        {"CBC key refused", Mode::Cbc, MBEDTLS_ENCRYPT, "short key", [](const std::string&) { return "plain"; },
+         "aes not inited"},
+        {"ECB padding byte 0", Mode::Ecb, MBEDTLS_DECRYPT, kKey128,
+         [&](const std::string& cipher) { return withLastBlockDecryptingTo(Mode::Ecb, cipher, badPadding); },
+         "ecb: finish bad padding"},
+        {"CBC padding byte 0", Mode::Cbc, MBEDTLS_DECRYPT, kKey128,
+         [&](const std::string& cipher) { return withLastBlockDecryptingTo(Mode::Cbc, cipher, badPadding); },
+         "finish stream failed"},
+        {"ECB cut inside a block", Mode::Ecb, MBEDTLS_DECRYPT, kKey128,
+         [](const std::string& cipher) { return cipher.substr(0, cipher.size() - 8); }, "ecb: finish partial block"},
+        {"CBC cut inside a block", Mode::Cbc, MBEDTLS_DECRYPT, kKey128,
+         [](const std::string& cipher) { return cipher.substr(0, cipher.size() - 8); }, "finish stream failed"},
+        {"ECB bytes after the last block", Mode::Ecb, MBEDTLS_DECRYPT, kKey128,
+         [](const std::string& cipher) { return cipher + "extra"; }, "ecb: finish partial block"},
+        {"CBC bytes after the last block", Mode::Cbc, MBEDTLS_DECRYPT, kKey128,
+         [](const std::string& cipher) { return cipher + "extra"; }, "finish stream failed"},
+        {"ECB empty", Mode::Ecb, MBEDTLS_DECRYPT, kKey128, [](const std::string&) { return ""; },
+         "aesFinish() out->len < 1"},
+        {"CBC empty", Mode::Cbc, MBEDTLS_DECRYPT, kKey128, [](const std::string&) { return ""; },
+         "finish stream failed"},
+    };
+    // Three read chunks, the last one partial.
+    const std::string plain = patternBytes(100003);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cipher;
+        withAes(c.mode, kKey128, MBEDTLS_ENCRYPT, [&](zr_crypt::AES& aes) { cipher = aes.encrypt(plain); });
+        ASSERT_EQ(cipher.size(), 100016u);
+        const fs::path source = testFile("source.bin");
+        const fs::path destination = testFile("destination.bin");
+        writeFile(source, c.source(cipher));
+        writeFile(destination, "an earlier result");
+
+        std::string error;
+        const std::string src = source.string();
+        const std::string dst = destination.string();
+        EXPECT_FALSE(c.mode == Mode::Cbc
+                         ? zr_crypt::AES::cryptFile(c.operation, c.key, kIv, src.c_str(), dst.c_str(), error)
+                         : zr_crypt::AES::cryptFile(c.operation, c.key, src.c_str(), dst.c_str(), error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(fs::exists(destination));
+    }
+}
+
 TEST(CryptFiles, ChineseFileNamesOpenHashAndEncrypt)
 {
     const std::string plain = patternBytes(5000);
@@ -686,6 +804,8 @@ TEST(CryptLog, FailuresWriteFixedFormatLines)
          [] { AES_ECB(kKey128, "", MBEDTLS_DECRYPT).decrypt(""); }},
         {"ERROR", "aesFinishStream", "ecb: finish bad padding",
          [&] { AES_ECB(kKey128, "", MBEDTLS_DECRYPT).decrypt(badPadding); }},
+        {"ERROR", "aesFinishStream", "ecb: finish partial block",
+         [] { AES_ECB(kKey128, "", MBEDTLS_DECRYPT).decrypt(std::string(20, 'c')); }},
         {"INFO ", "cryptFile", "> update stream : return false",
          [&] {
              std::string error;

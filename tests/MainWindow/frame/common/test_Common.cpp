@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -205,6 +206,14 @@ TEST(CommonHex, RoundTripsAndRejectsMalformedText)
     EXPECT_EQ(zr::Common::hexEncode(bytes, 4, hex, sizeof hex), 8);
     EXPECT_STREQ(hex, "007fabff");
     EXPECT_EQ(zr::Common::hexEncode(bytes, 4, hex, 8), 0);
+    // Twice a length of 1 GiB or more is past an int: the capacity check still refuses it,
+    // without a byte read or written.
+    for (const int length : {1 << 30, INT_MAX}) {
+        std::memset(hex, 'x', sizeof hex);
+        EXPECT_EQ(zr::Common::hexEncode(bytes, length, hex, sizeof hex), 0) << length;
+        EXPECT_EQ(zr::Common::hexEncode(bytes, length, hex, INT_MAX), 0) << length;
+        EXPECT_EQ(std::string(hex, sizeof hex), std::string(sizeof hex, 'x'));
+    }
 
     unsigned char decoded[5] = {};
     const auto exact = exactCopy("007FABff");
