@@ -9,16 +9,18 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// Asks the platform for the newest version of the program and tells the user the answer.
-// It never downloads or runs anything.
+// Asks the platform for the newest version of the program and tells the user the answer
+// through the caller's prompt. It never downloads or runs anything, and shows no box of its own.
 //
 // What the platform must speak:
 //   GET <server>/version?app=<appname, percent-encoded>
-//   200 {"version": "1.2.0", "notes": "..."}      ("notes" is optional)
+//   200 {"version": "1.2.0", "notes": "..."}      ("notes" is optional, plain text)
 // Versions compare as dotted numbers: 1.10.0 > 1.9.9, and missing parts count as 0.
-// Any other status, a body of another shape, or no whole answer within the timeout means the
-// platform is unreachable. A server that is not an http:// or https:// URL means there is no
-// platform to ask.
+// Any other status, a body of another shape, a body larger than kReplyLimit (64 KiB, whether
+// its Content-Length announces it or it only grows past it; the reply is aborted at once), or
+// no whole answer within the timeout means the platform is unreachable. A server that is not an
+// http:// or https:// URL means there is no platform to ask.
+// The notes reach the prompt cut to kNotesLimit characters, ending in "…" when cut.
 class Renewlib final : public QObject
 {
     Q_OBJECT
@@ -31,8 +33,14 @@ public:
     // Receives the user's answer to a newer version: true for "ignore updates".
     using IgnoreCallback = void (*)(void* user, bool ignore);
     // Shows a box and returns the index of the pressed button (-1 when none was pressed).
+    // The text is plain text, parts of it from the platform: show it as written, never as markup.
     using Prompt = std::function<int(const QString& title, const QString& text,
                                      const QStringList& buttons)>;
+
+    // Bytes of a version reply's body that a check accepts; past them it is aborted.
+    static constexpr qint64 kReplyLimit = qint64(64) << 10;
+    // Characters of the platform's notes (and of its version text) that reach the prompt.
+    static constexpr int kNotesLimit = 400;
 
     explicit Renewlib(QObject* parent = nullptr);
 
@@ -40,6 +48,8 @@ public:
     // ignore choice is; the choice is the caller's to keep.
     void init(const QString& appname, const QString& version, const QString& server,
               bool ignore, IgnoreCallback callback, void* user);
+    // Without a prompt (none set, or an empty one) a check shows nothing, calls no ignore
+    // callback, and still emits checkFinished with its outcome.
     void setPrompt(Prompt prompt);
     void setTimeout(int milliseconds);
 

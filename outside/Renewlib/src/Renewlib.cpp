@@ -1,13 +1,10 @@
 #include "Renewlib.h"
 
-#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
@@ -25,21 +22,48 @@ const QString kTlsText = QStringLiteral("无法与更新服务器建立安全连
 const QString kHttpErrorText = QStringLiteral("更新服务器返回了错误（HTTP %1），请稍后再试。");
 const QString kNoConnectionText = QStringLiteral("无法连接更新服务器，请检查网络。");
 const QString kMalformedText = QStringLiteral("更新服务器的回复无法识别。");
+const QString kTooLargeText = QStringLiteral("更新服务器的回复过大。");
 const QString kNewerText = QStringLiteral("发现新版本 %1（当前版本 %2）。");
 
-int showMessageBox(const QString& title, const QString& text, const QStringList& buttons)
+// Set on a reply that was aborted because its body is past Renewlib::kReplyLimit.
+constexpr char kTooLargeProperty[] = "renewlib_too_large";
+
+bool isTooLarge(const QNetworkReply& reply)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    // The notes come from the platform: shown as written, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    QList<QAbstractButton*> added;
-    for (const QString& label : buttons)
-        added.append(box.addButton(label, QMessageBox::AcceptRole));
-    if (!added.isEmpty())
-        box.setEscapeButton(added.first());
-    box.exec();
-    return static_cast<int>(added.indexOf(box.clickedButton()));
+    return reply.property(kTooLargeProperty).toBool();
+}
+
+// Aborts the reply as soon as its announced length or what it has received is past the limit,
+// so that a huge or endless body is never held.
+void boundReply(QNetworkReply* reply)
+{
+    const auto stop = [reply] {
+        if (isTooLarge(*reply))
+            return;
+        reply->setProperty(kTooLargeProperty, true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+            > Renewlib::kReplyLimit)
+            stop();
+    });
+    // The body waits in the reply until the check reads it, so what is buffered is what came.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, stop] {
+        if (reply->bytesAvailable() > Renewlib::kReplyLimit)
+            stop();
+    });
+}
+
+// The platform's text cut to a readable length, never between the halves of a character.
+QString readable(const QString& text)
+{
+    if (text.size() <= Renewlib::kNotesLimit)
+        return text;
+    qsizetype cut = Renewlib::kNotesLimit;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
 }
 
 // Empty when the server is no http:// or https:// address.
@@ -75,6 +99,10 @@ bool isNewer(const QVersionNumber& offered, const QString& installed)
 // The user's text for a transfer that did not bring a whole 200 reply; empty when it did.
 QString transferFailure(const QNetworkReply& reply)
 {
+    // An error status says more than its body's size; the body of one is never read.
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (isTooLarge(reply))
+        return status != 0 && status != 200 ? kHttpErrorText.arg(status) : kTooLargeText;
     switch (reply.error()) {
     case QNetworkReply::OperationCanceledError:
         return kTimeoutText;
@@ -85,7 +113,6 @@ QString transferFailure(const QNetworkReply& reply)
     default:
         break;
     }
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && status != 200)
         return kHttpErrorText.arg(status);
     return reply.error() == QNetworkReply::NoError ? QString() : kNoConnectionText;
@@ -114,7 +141,6 @@ PlatformAnswer readAnswer(QNetworkReply& reply)
 Renewlib::Renewlib(QObject* parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
-    , m_prompt(showMessageBox)
 {
 }
 
@@ -151,6 +177,7 @@ void Renewlib::checkUpdate()
         return;
     }
     QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+    boundReply(reply);
     // A whole-answer deadline, so that a server sending a byte now and then cannot hold it.
     QTimer::singleShot(m_timeoutMs, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { answer(reply); });
@@ -170,19 +197,22 @@ void Renewlib::answer(QNetworkReply* reply)
 
 void Renewlib::offerNewerVersion(const QString& version, const QString& notes)
 {
-    QString text = kNewerText.arg(version, m_version);
-    if (!notes.isEmpty())
-        text += QLatin1String("\n\n") + notes;
-    const QStringList buttons{kConfirm, kIgnore};
-    const bool ignore = m_prompt(kTitle, text, buttons) == buttons.indexOf(kIgnore);
-    if (m_callback)
-        m_callback(m_user, ignore);
+    if (m_prompt) {
+        QString text = kNewerText.arg(readable(version), m_version);
+        if (!notes.isEmpty())
+            text += QLatin1String("\n\n") + readable(notes);
+        const QStringList buttons{kConfirm, kIgnore};
+        const bool ignore = m_prompt(kTitle, text, buttons) == buttons.indexOf(kIgnore);
+        if (m_callback)
+            m_callback(m_user, ignore);
+    }
     finish(Outcome::NewerVersion);
 }
 
 void Renewlib::tell(Outcome outcome, const QString& text)
 {
-    m_prompt(kTitle, text, {kConfirm});
+    if (m_prompt)
+        m_prompt(kTitle, text, {kConfirm});
     finish(outcome);
 }
 

@@ -24,6 +24,16 @@ void LoopbackServer::setSilent(bool silent)
     m_silent = silent;
 }
 
+void LoopbackServer::setAnnouncedLength(qint64 length)
+{
+    m_announced = length;
+}
+
+void LoopbackServer::setStreaming(qint64 cap)
+{
+    m_streamCap = cap;
+}
+
 QString LoopbackServer::base() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
@@ -38,9 +48,35 @@ void LoopbackServer::serve(QTcpSocket* socket)
     m_targets.append(QString::fromLatin1(requestLine.value(1)));
     if (m_silent)
         return;
-    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Reply\r\n"
-                  "Content-Type: application/json\r\n"
-                  "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n"
-                  "Connection: close\r\n\r\n" + m_body);
-    socket->disconnectFromHost();
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(m_status) + " Reply\r\n"
+                            "Content-Type: application/json\r\n";
+    if (m_streamCap < 0 && m_announced < 0) {
+        socket->write(head + "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n"
+                      "Connection: close\r\n\r\n" + m_body);
+        socket->disconnectFromHost();
+        return;
+    }
+    // The server never ends these replies: only the client closes the connection.
+    connect(socket, &QTcpSocket::disconnected, this, [this] { m_hungUp = true; });
+    m_sent = m_body.size();
+    if (m_announced >= 0) {
+        socket->write(head + "Content-Length: " + QByteArray::number(m_announced) + "\r\n\r\n"
+                      + m_body);
+        return;
+    }
+    socket->write(head + "Transfer-Encoding: chunked\r\n\r\n"
+                  + QByteArray::number(m_body.size(), 16) + "\r\n" + m_body + "\r\n");
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { stream(socket); });
+}
+
+// Writes only as the connection drains, so the stream goes as fast as the client takes it.
+void LoopbackServer::stream(QTcpSocket* socket)
+{
+    constexpr qint64 kChunk = 16 << 10;
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kChunk
+           && m_sent < m_streamCap) {
+        const qint64 size = qMin(kChunk, m_streamCap - m_sent);
+        socket->write(QByteArray::number(size, 16) + "\r\n" + QByteArray(size, ' ') + "\r\n");
+        m_sent += size;
+    }
 }

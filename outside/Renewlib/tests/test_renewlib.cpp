@@ -1,11 +1,11 @@
 #include "LoopbackServer.h"
 #include "Renewlib.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QHostAddress>
-#include <QMessageBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -247,6 +247,117 @@ TEST_F(RenewlibTest, PlatformFailuresAreUnreachableWithAShortReasonAndNoAddress)
     }
 }
 
+// The notes come from the platform: cut to a readable length, still plain text.
+TEST_F(RenewlibTest, LongNotesReachThePromptCutWithoutSplittingACharacter)
+{
+    const QString heading = QStringLiteral("发现新版本 2.0（当前版本 1.2.0）。\n\n");
+    const QString ellipsis(QChar(0x2026));
+    const QString smiles = QStringLiteral("\U0001F600").repeated(200);
+    const QString markup = QStringLiteral("<b>粗体</b> &amp;");
+    const struct
+    {
+        QString notes;
+        QString shown;
+    } cases[] = {
+        {QString(400, QChar('a')), QString(400, QChar('a'))},
+        {QString(401, QChar('a')), QString(400, QChar('a')) + ellipsis},
+        {QString(30000, QChar('a')), QString(400, QChar('a')) + ellipsis},
+        // The 400th unit is the first half of a smile: the whole smile goes.
+        {QString(399, QChar('a')) + smiles, QString(399, QChar('a')) + ellipsis},
+        {QString(398, QChar('a')) + smiles, QString(398, QChar('a')) + "\U0001F600" + ellipsis},
+        {markup + QString(1000, QChar('x')),
+         markup + QString(400 - markup.size(), QChar('x')) + ellipsis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notes.left(40).toStdString() + "… of " + std::to_string(c.notes.size()));
+        const QJsonObject reply{{"version", "2.0"}, {"notes", c.notes}};
+        platform.setReply(200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(check(platform.base()), Outcome::NewerVersion);
+        EXPECT_EQ(onlyBox().text, heading + c.shown);
+    }
+}
+
+TEST_F(RenewlibTest, AHugeVersionReachesThePromptCut)
+{
+    const QString version = QStringLiteral("2") + QStringLiteral(".0").repeated(5000);
+    platform.setReply(200, QJsonDocument(QJsonObject{{"version", version}})
+                               .toJson(QJsonDocument::Compact));
+    EXPECT_EQ(check(platform.base()), Outcome::NewerVersion);
+    const QString text = onlyBox().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("发现新版本 ") + version.left(400) + QChar(0x2026)))
+        << text.left(40).toStdString();
+    EXPECT_LT(text.size(), 450);
+}
+
+// A version reply of some padding's size.
+QByteArray replyOfSize(qint64 size)
+{
+    const QByteArray frame = versionReply("9.0");
+    return versionReply("9.0", QByteArray(size - frame.size(), 'x').constData());
+}
+
+const QString kTooLarge = QStringLiteral("更新服务器的回复过大。");
+// Far longer than any wait below: a check ended by its timeout fails the test.
+constexpr int kLongTimeoutMs = 60000;
+
+TEST_F(RenewlibTest, ReplyUpToTheLimitIsRead)
+{
+    updater.setTimeout(kLongTimeoutMs);
+    const QByteArray body = replyOfSize(Renewlib::kReplyLimit);
+    ASSERT_EQ(body.size(), Renewlib::kReplyLimit);
+    platform.setReply(200, body);
+    EXPECT_EQ(check(platform.base()), Outcome::NewerVersion);
+}
+
+TEST_F(RenewlibTest, ReplyWhoseLengthIsPastTheLimitIsUnreachableAtOnce)
+{
+    updater.setTimeout(kLongTimeoutMs);
+    const QByteArray opening = R"({"version": "9.0", "notes": ")";
+    const struct
+    {
+        const char* name;
+        qint64 announced; // -1: the body's own length, the whole body sent
+        QByteArray body;
+    } cases[] = {{"a whole body one byte too long", -1, replyOfSize(Renewlib::kReplyLimit + 1)},
+                 {"a gibibyte announced, a few bytes sent", qint64(1) << 30, opening},
+                 {"one byte too many announced, a few bytes sent", Renewlib::kReplyLimit + 1,
+                  opening}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.setAnnouncedLength(c.announced);
+        platform.setReply(200, c.body);
+        EXPECT_EQ(check(platform.base()), Outcome::Unreachable);
+        EXPECT_EQ(onlyBox().text, kTooLarge);
+        if (c.announced >= 0) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return platform.clientHungUp(); }, 5000))
+                << "the check kept the connection";
+        }
+        EXPECT_TRUE(g_ignoreCalls.empty());
+    }
+}
+
+TEST_F(RenewlibTest, EndlessBodyWithoutALengthIsUnreachableOnceItPassesTheLimit)
+{
+    updater.setTimeout(kLongTimeoutMs);
+    // Far past the limit; the server then holds the connection open without ending the body.
+    platform.setStreaming(qint64(64) << 20);
+    platform.setReply(200, R"({"version": "9.0", "notes": ")");
+    EXPECT_EQ(check(platform.base()), Outcome::Unreachable);
+    EXPECT_EQ(onlyBox().text, kTooLarge);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return platform.clientHungUp(); }, 5000))
+        << "the check kept the connection";
+    EXPECT_GT(platform.sent(), Renewlib::kReplyLimit);
+}
+
+// An error status says more than the size of its body.
+TEST_F(RenewlibTest, ErrorReplyPastTheLimitIsToldByItsStatus)
+{
+    updater.setTimeout(kLongTimeoutMs);
+    platform.setReply(500, QByteArray(Renewlib::kReplyLimit * 2, 'x'));
+    EXPECT_EQ(check(platform.base()), Outcome::Unreachable);
+    EXPECT_EQ(onlyBox().text, QStringLiteral("更新服务器返回了错误（HTTP 500），请稍后再试。"));
+}
+
 TEST_F(RenewlibTest, NotesOfAnotherTypeReadAsNone)
 {
     platform.setReply(200, R"({"version": "3.0", "notes": {"text": "x"}})");
@@ -315,46 +426,73 @@ TEST_F(RenewlibTest, SecondCheckWhileOneRunsOrItsBoxIsOpenIsIgnored)
     EXPECT_EQ(boxes.size(), 2u) << "a check after the last one has finished is answered";
 }
 
-// The box the program shows when no hook is installed.
-TEST(RenewlibBox, ShowsPlainTextButtonsInOrderAndReturnsThePressedOne)
+// Without a prompt nothing is shown; the outcome still comes, and no ignore choice is made.
+TEST(RenewlibWithoutPrompt, ShowsNoBoxAndStillEmitsTheOutcome)
 {
     g_ignoreCalls.clear();
     LoopbackServer platform;
-    platform.setReply(200, versionReply("5.0", "<b>bold</b>"));
+    // Closes any box that opens, so that a box cannot hold the test.
+    int boxesOpened = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ++boxesOpened;
+            box->close();
+        }
+    });
+    watcher.start(20);
+    const struct
+    {
+        int status;
+        QByteArray body;
+        QString server;
+        Outcome outcome;
+    } cases[] = {{200, versionReply("5.0", "<b>notes</b>"), platform.base(), Outcome::NewerVersion},
+                 {200, versionReply("1.0"), platform.base(), Outcome::AlreadyNewest},
+                 {404, {}, platform.base(), Outcome::Unreachable},
+                 {200, {}, QString(), Outcome::NotConfigured}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
+        platform.setReply(c.status, c.body);
+        Renewlib updater;
+        int store = 0;
+        updater.init(QStringLiteral("lessons"), QStringLiteral("1.0"), c.server, false,
+                     recordIgnore, &store);
+        QSignalSpy finished(&updater, &Renewlib::checkFinished);
+        updater.checkUpdate();
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_EQ(finished.first().first().value<Outcome>(), c.outcome);
+        QTest::qWait(100); // a box opened late would show now
+        EXPECT_EQ(boxesOpened, 0);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+        EXPECT_TRUE(g_ignoreCalls.empty());
+    }
+}
+
+// A prompt set and then cleared is no prompt: the check still finishes.
+TEST(RenewlibWithoutPrompt, AClearedPromptIsNoPrompt)
+{
+    g_ignoreCalls.clear();
+    LoopbackServer platform;
+    platform.setReply(200, versionReply("5.0"));
     Renewlib updater;
     int store = 0;
+    int prompted = 0;
+    updater.setPrompt([&](const QString&, const QString&, const QStringList&) {
+        ++prompted;
+        return 0;
+    });
+    updater.setPrompt({});
     updater.init(QStringLiteral("lessons"), QStringLiteral("1.0"), platform.base(), false,
                  recordIgnore, &store);
-
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    QStringList buttons;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answerer.stop();
-        title = box->windowTitle();
-        text = box->text();
-        format = box->textFormat();
-        for (QAbstractButton* button : box->buttons())
-            buttons.append(button->text());
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == kIgnore)
-                button->click();
-    });
-    answerer.start(20);
-
     QSignalSpy finished(&updater, &Renewlib::checkFinished);
     updater.checkUpdate();
     ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(title, QStringLiteral("提示"));
-    EXPECT_TRUE(text.contains(QStringLiteral("<b>bold</b>"))) << text.toStdString();
-    EXPECT_EQ(format, Qt::PlainText);
-    EXPECT_EQ(buttons, QStringList({kConfirm, kIgnore}));
-    EXPECT_EQ(g_ignoreCalls, std::vector<IgnoreCall>({{&store, true}}));
+    EXPECT_EQ(finished.first().first().value<Outcome>(), Outcome::NewerVersion);
+    EXPECT_EQ(prompted, 0);
+    EXPECT_TRUE(g_ignoreCalls.empty());
 }
 
 // A platform whose certificate nobody vouches for is refused before any request is sent.
