@@ -66,18 +66,12 @@ bool can_write_in(const LibraryFolder& folder)
     return true;
 }
 
-PartTransfer::Expected lesson_bounds(const tree::ItemData* item)
-{
-    return {item->size, 0, {}};
-}
-
 } // namespace
 
 // The target is kept cleaned, so that no ".." in it ever reaches the file system.
 HttpDownload::HttpDownload(CourseData* course, tree::ItemData* item, const QString& target)
     : m_target(QDir::cleanPath(target))
     , m_root(downloadRoot())
-    , m_expected(lesson_bounds(item))
     , m_course(course)
     , m_item(item)
 {
@@ -149,7 +143,8 @@ bool HttpDownload::launch()
 {
     PartTransfer* transfer = PartTransfer::running(m_target);
     if (!transfer)
-        transfer = PartTransfer::start(m_effectiveUrl, m_target, m_root, m_expected);
+        transfer = PartTransfer::start(m_effectiveUrl, m_target, m_root,
+                                       m_item ? PartTransfer::Expected{m_item->size, 0, {}} : m_expected);
     if (!transfer) {
         tell(tr("无法开始下载，请稍后重试。"));
         return false;
@@ -226,14 +221,14 @@ bool HttpDownload::remove_target() const
 // parents, so that none of them is a link that leads out of it.
 bool HttpDownload::check_target(qint64 size)
 {
-    const LibraryFolder target(m_root, m_target, LibraryFolder::Missing::Create);
-    if (!target.is_open()) {
-        qDebug() << "the folder of the lesson cannot be used:" << std::strerror(target.error());
+    const LibraryFolder lessonFolder(m_root, m_target, LibraryFolder::Missing::Create);
+    if (!lessonFolder.is_open()) {
+        qDebug() << "the folder of the lesson cannot be used:" << std::strerror(lessonFolder.error());
         tell(tr("存储路径无效, 请重新选择 '文件夹' 路径!"));
         return false;
     }
     const QString folder = QFileInfo(m_target).path();
-    if (!can_write_in(target)) {
+    if (!can_write_in(lessonFolder)) {
         zr::MessageBox::information(nullptr, tr("提示"), tr("当前路径没有读写权限,请以管理员权限运行软件 \n %1").arg(folder));
         return false;
     }

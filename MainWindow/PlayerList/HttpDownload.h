@@ -71,7 +71,7 @@ private:
     const QString m_url;
     const QString m_target;
     const QString m_root;
-    const PartTransfer::Expected m_expected;
+    const PartTransfer::Expected m_expected; // plain mode; a lesson's comes from the library
     CourseData* const m_course = nullptr;
     tree::ItemData* const m_item = nullptr;
     QString m_effectiveUrl;

@@ -202,7 +202,8 @@ PartTransfer::Outcome PartTransfer::complete(QString& error)
     return Outcome::Finished;
 }
 
-// A part file that cannot become the file is removed when nothing of it can be kept.
+// The part file is the whole file when it is as long as expected and, where an MD5 is given,
+// has it; a part file whose bytes are wrong is removed.
 bool PartTransfer::whole(qint64 size, QString& error)
 {
     const qint64 expected = m_expected.size > 0 ? m_expected.size : m_announced;
