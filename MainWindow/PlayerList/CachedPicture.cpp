@@ -3,10 +3,10 @@
 #include "Common.h"
 #include "DownLoadImg.h"
 #include "ItemData.h"
+#include "LibraryFolder.h"
 #include "LibraryPath.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <cstdlib>
@@ -37,7 +37,8 @@ bool CachedPicture::request(tree::ItemData* item)
     m_item = item;
     if (!item || item->path.isEmpty() || !LibraryPath::inside(LibraryPath::picture_folder(), item->path))
         return false;
-    if (QFileInfo(item->path).isFile())
+    // A link in the cache is no cached picture: it is replaced, never read.
+    if (LibraryFolder::file_size(LibraryPath::picture_folder(), item->path) >= 0)
         check_cached();
     else
         fetch();
@@ -63,7 +64,7 @@ void CachedPicture::cached_checked(int request, bool matches)
         emit sg_ready(reinterpret_cast<quintptr>(m_item));
         return;
     }
-    QFile::remove(m_item->path);
+    LibraryFolder::remove(LibraryPath::picture_folder(), m_item->path);
     fetch();
 }
 

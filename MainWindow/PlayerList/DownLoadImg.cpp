@@ -4,6 +4,13 @@
 #include "ItemData.h"
 #include "LibraryPath.h"
 
+namespace {
+
+// Far above any cover or advertisement, far below what would fill a disk.
+constexpr qint64 kPictureLimit = qint64(16) << 20;
+
+} // namespace
+
 DownLoadImg::DownLoadImg(int id)
     : NetObject(id)
 {
@@ -15,7 +22,8 @@ void DownLoadImg::start(tree::ItemData* item)
 {
     m_item = item;
     const QString url = tr("%1?v=%2").arg(item->download_url, item->src_md5);
-    m_download = std::make_unique<HttpDownload>(url, item->path, LibraryPath::picture_folder());
+    const PartTransfer::Expected expected{0, kPictureLimit, item->src_md5.toLatin1()};
+    m_download = std::make_unique<HttpDownload>(url, item->path, LibraryPath::picture_folder(), expected);
     connect(m_download.get(), &HttpDownload::sg_finished, this, &DownLoadImg::slot_item_finished);
     connect(m_download.get(), &HttpDownload::sg_failed, this, &DownLoadImg::sg_failed);
     connect(m_download.get(), &HttpDownload::sg_progress, this, &DownLoadImg::sg_progress);

@@ -5,6 +5,7 @@
 #include "GData.h"
 #include "GetSignedDownloadUrl.h"
 #include "ItemData.h"
+#include "LibraryFolder.h"
 #include "LibraryPath.h"
 #include "MessageBox.h"
 #include "NetMgr.h"
@@ -14,10 +15,8 @@
 
 #include <QDebug>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMimeDatabase>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -33,27 +32,16 @@ HVTree::Opener& opener()
     return open;
 }
 
-// Opening such a file would run it: programs, scripts, launchers.
-bool desktop_would_run(const QString& path)
+// Documents, pictures, sound, video and archives: what the desktop opens in a viewer. Any other
+// file may be something it would run or install, so it is only shown in its folder.
+bool desktop_opens_for_reading(const QString& path)
 {
-    static const QStringList runnableTypes = {
-        "application/x-executable", "application/x-sharedlib", "application/x-shellscript",
-        "application/x-desktop", "application/x-ms-dos-executable", "application/x-msi",
-        "application/x-perl", "application/x-ruby", "application/x-php", "text/x-python",
-        "text/x-python3", "application/java-archive", "application/vnd.appimage",
-        "application/javascript", "text/javascript", "application/x-bat"};
-    static const QStringList runnableSuffixes = {
-        "desktop", "sh", "bash", "zsh", "csh", "ksh", "fish", "py", "pyw", "pl", "rb", "php", "js",
-        "jar", "appimage", "run", "bin", "exe", "com", "bat", "cmd", "msi", "vbs", "ps1", "lnk"};
+    static const QStringList readable = {
+        "pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "odt", "ods", "odp", "rtf", "txt", "md", "csv",
+        "png", "jpg", "jpeg", "gif", "webp", "bmp", "mp3", "m4a", "aac", "wav", "flac", "ogg", "mp4", "mkv",
+        "webm", "avi", "mov", "zip", "7z", "rar", "tar", "gz", "bz2", "xz"};
     const QFileInfo file(path);
-    if (file.isExecutable() || runnableSuffixes.contains(file.suffix(), Qt::CaseInsensitive))
-        return true;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
-    for (const QString& runnable : runnableTypes) {
-        if (type.inherits(runnable))
-            return true;
-    }
-    return false;
+    return !file.isExecutable() && readable.contains(file.suffix(), Qt::CaseInsensitive);
 }
 
 QString without_query(const QString& url)
@@ -208,18 +196,23 @@ void HVTree::slot_play(const QString&, quintptr address)
     }
 }
 
-// A path that is empty or lies outside the download folder names no downloaded lesson, and
-// only a file is played, opened or deleted.
+// A lesson whose name was refused has no path. Only a regular file whose folder lies inside
+// the download folder, links resolved, is played, opened or deleted.
 void HVTree::play_downloaded(tree::ItemData* item)
 {
     const QString& path = item->path;
-    const QFileInfo file(path);
-    if (path.isEmpty() || !LibraryPath::inside(g_gdata->download_dir(), path) || !file.isFile()) {
+    const QString root = g_gdata->download_dir();
+    if (path.isEmpty() || !LibraryPath::inside(root, path)) {
+        tell(tr("课程文件名无效，无法下载或播放！"));
+        return;
+    }
+    const qint64 size = LibraryFolder::file_size(root, path);
+    if (size < 0) {
         tell(tr("请先下载视频后再观看！"));
         return;
     }
-    if (item->size != 0 && qAbs(file.size() - item->size) > kSizeTolerance) {
-        refuse_damaged_file(item, file.size());
+    if (item->size != 0 && qAbs(size - item->size) > kSizeTolerance) {
+        refuse_damaged_file(item, size);
         return;
     }
     if (item->file_type == kAttachment)
@@ -232,7 +225,7 @@ void HVTree::refuse_damaged_file(tree::ItemData* item, qint64 fileSize)
 {
     tell(tr("视频文件异常，请重新下载！"));
     qDebug() << "damaged lesson" << fileSize << item->size << item->path;
-    if (!QFile::remove(item->path))
+    if (!LibraryFolder::remove(g_gdata->download_dir(), item->path))
         return;
     if (PlayItemWidget* widget = row_widget(item->item)) {
         widget->reset_state();
@@ -253,11 +246,10 @@ void HVTree::open_online_attachment(tree::ItemData* item)
         opener()(QUrl(url));
 }
 
-// A file the desktop would run is shown in its folder instead.
 void HVTree::open_local_attachment(const QString& path)
 {
     const QFileInfo file(path);
-    opener()(QUrl::fromLocalFile(desktop_would_run(path) ? file.absolutePath() : file.absoluteFilePath()));
+    opener()(QUrl::fromLocalFile(desktop_opens_for_reading(path) ? file.absoluteFilePath() : file.absolutePath()));
 }
 
 void HVTree::slot_play_next(bool next)

@@ -4,6 +4,7 @@
 #include "GData.h"
 #include "GetSignedDownloadUrl.h"
 #include "ItemData.h"
+#include "LibraryFolder.h"
 #include "LibraryPath.h"
 #include "MessageBox.h"
 #include "NetMgr.h"
@@ -11,11 +12,13 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -50,6 +53,19 @@ QString partition_root(const QString& folder)
     return root;
 }
 
+// A file of our own is made and removed there, as a write would need.
+bool can_write_in(const LibraryFolder& folder)
+{
+    static int probes = 0;
+    const QByteArray probe = QByteArray(".write-test-") + QByteArray::number(::getpid()) + '-' + QByteArray::number(++probes);
+    const int file = folder.open(probe, O_WRONLY | O_CREAT | O_EXCL);
+    if (file < 0)
+        return false;
+    ::close(file);
+    folder.remove(probe);
+    return true;
+}
+
 } // namespace
 
 // The target is kept cleaned, so that no ".." in it ever reaches the file system.
@@ -59,17 +75,15 @@ HttpDownload::HttpDownload(CourseData* course, tree::ItemData* item, const QStri
     , m_course(course)
     , m_item(item)
 {
-    if (allowed())
-        QDir().mkpath(QFileInfo(m_target).path());
 }
 
-HttpDownload::HttpDownload(const QString& url, const QString& target, const QString& root)
+HttpDownload::HttpDownload(const QString& url, const QString& target, const QString& root,
+                           const PartTransfer::Expected& expected)
     : m_url(url)
     , m_target(QDir::cleanPath(target))
     , m_root(root)
+    , m_expected(expected)
 {
-    if (allowed())
-        QDir().mkpath(QFileInfo(m_target).path());
 }
 
 HttpDownload::~HttpDownload()
@@ -93,13 +107,15 @@ bool HttpDownload::start()
         return false;
     }
     if (!m_item) {
+        // The cache folder is the program's own and is made when missing.
+        QDir().mkpath(m_root);
         m_effectiveUrl = m_url.trimmed();
         return launch();
     }
     const PartTransfer* shared = PartTransfer::running(m_target);
     if (shared && (!shared->stopping() || !m_effectiveUrl.isEmpty()))
         return launch();
-    if (!check_target(m_target, m_item->size))
+    if (!check_target(m_item->size))
         return false;
     m_signing = true;
     m_stopWhileSigning = false;
@@ -127,7 +143,8 @@ bool HttpDownload::launch()
 {
     PartTransfer* transfer = PartTransfer::running(m_target);
     if (!transfer)
-        transfer = PartTransfer::start(m_effectiveUrl, m_target, m_item ? m_item->size : 0);
+        transfer = PartTransfer::start(m_effectiveUrl, m_target, m_root,
+                                       m_item ? PartTransfer::Expected{m_item->size, 0, {}} : m_expected);
     if (!transfer) {
         tell(tr("无法开始下载，请稍后重试。"));
         return false;
@@ -187,23 +204,34 @@ QString HttpDownload::part_path() const
 
 qint64 HttpDownload::part_size() const
 {
-    const QFileInfo part(part_path());
-    return allowed() && part.isFile() ? part.size() : 0;
+    return allowed() ? std::max<qint64>(0, LibraryFolder::file_size(m_root, part_path())) : 0;
 }
 
-bool HttpDownload::check_target(const QString& target, qint64 size)
+bool HttpDownload::has_target() const
 {
-    const QString folder = QFileInfo(target).path();
-    if (!QFileInfo(folder).isDir()) {
+    return allowed() && LibraryFolder::file_size(m_root, m_target) >= 0;
+}
+
+bool HttpDownload::remove_target() const
+{
+    return allowed() && LibraryFolder::remove(m_root, m_target);
+}
+
+// The download folder itself must exist; the folders below it are made through their own
+// parents, so that none of them is a link that leads out of it.
+bool HttpDownload::check_target(qint64 size)
+{
+    const LibraryFolder lessonFolder(m_root, m_target, LibraryFolder::Missing::Create);
+    if (!lessonFolder.is_open()) {
+        qDebug() << "the folder of the lesson cannot be used:" << std::strerror(lessonFolder.error());
         tell(tr("存储路径无效, 请重新选择 '文件夹' 路径!"));
         return false;
     }
-    QTemporaryFile probe(folder + "/.write-test-XXXXXX");
-    if (!probe.open()) {
+    const QString folder = QFileInfo(m_target).path();
+    if (!can_write_in(lessonFolder)) {
         zr::MessageBox::information(nullptr, tr("提示"), tr("当前路径没有读写权限,请以管理员权限运行软件 \n %1").arg(folder));
         return false;
     }
-    probe.close();
     // A free space that cannot be read does not refuse the download: a full disk fails the
     // write itself, cleanly.
     const qint64 free = free_disk_space(folder);

@@ -14,9 +14,11 @@ struct ItemData;
 
 // One resumable download of a URL into a target file: the bytes go into "target.part", which
 // takes the target's name once it is whole. In lesson mode the download checks the target
-// folder and its free space and signs the lesson's URL first; in plain mode (pictures) the URL
-// is fetched as it is. Every file it creates, writes, moves or deletes lies inside its root:
-// the download folder for lessons, the user's cache folder for pictures. GUI thread only.
+// folder and its free space and signs the lesson's URL first, and takes no more than the
+// lesson's listed size; in plain mode (pictures) the URL is fetched as it is, within what is
+// expected of it. Every file it creates, writes, moves or deletes lies inside its root, links
+// resolved: the download folder for lessons, the user's cache folder for pictures. Folders are
+// made when the download starts. GUI thread only.
 class HttpDownload final : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,8 @@ class HttpDownload final : public QObject
 
 public:
     HttpDownload(CourseData* course, tree::ItemData* item, const QString& target);
-    HttpDownload(const QString& url, const QString& target, const QString& root);
+    HttpDownload(const QString& url, const QString& target, const QString& root,
+                 const PartTransfer::Expected& expected = {});
     ~HttpDownload() override;
 
     // Starts or joins the transfer of the target; false when it was refused (target check,
@@ -35,12 +38,18 @@ public:
 
     QString part_path() const;
     qint64 part_size() const;
-    bool check_target(const QString& target, qint64 size);
+    // Whether the whole target is on disk, a regular file inside the root.
+    bool has_target() const;
+    // Deletes the whole target; false when it is not there or lies outside the root.
+    bool remove_target() const;
+    // Makes the target's folder inside the root and checks that a lesson of `size` bytes can
+    // be written there; false when not, which the user has been told.
+    bool check_target(qint64 size);
     // Bytes the user may still write there; -1 when that cannot be read.
     static qint64 free_disk_space(const QString& folder);
     QString signed_url();
     QString effective_url() const { return m_effectiveUrl; }
-    // Whether the target lies inside the download's root; nothing else is ever touched.
+    // Whether the target's path lies below the download's root; nothing else is ever touched.
     bool allowed() const;
 
     // Tells every download of the program to stop and waits for their threads, at most
@@ -62,6 +71,7 @@ private:
     const QString m_url;
     const QString m_target;
     const QString m_root;
+    const PartTransfer::Expected m_expected; // plain mode; a lesson's comes from the library
     CourseData* const m_course = nullptr;
     tree::ItemData* const m_item = nullptr;
     QString m_effectiveUrl;

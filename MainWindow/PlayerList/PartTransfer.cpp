@@ -1,7 +1,9 @@
 #include "PartTransfer.h"
 
+#include "LibraryFolder.h"
 #include "ZrNet.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -68,12 +70,13 @@ PartTransfer* PartTransfer::running(const QString& target)
     return registry().value(key(target));
 }
 
-PartTransfer* PartTransfer::start(const QString& url, const QString& target, qint64 size)
+PartTransfer* PartTransfer::start(const QString& url, const QString& target, const QString& root,
+                                  const Expected& expected)
 {
     static const int registered = qRegisterMetaType<PartTransfer::Outcome>();
     Q_UNUSED(registered);
     ZR_Client::ZrNet::globalInit();
-    auto* transfer = new PartTransfer(url, target, size);
+    auto* transfer = new PartTransfer(url, target, root, expected);
     {
         const std::lock_guard lock(threads().mutex);
         ++threads().running;
@@ -121,10 +124,11 @@ void PartTransfer::drop_user()
         m_stop = true;
 }
 
-PartTransfer::PartTransfer(const QString& url, const QString& target, qint64 size)
+PartTransfer::PartTransfer(const QString& url, const QString& target, const QString& root, const Expected& expected)
     : m_url(url)
     , m_target(target)
-    , m_size(size)
+    , m_root(root)
+    , m_expected(expected)
     , m_record{{&PartTransfer::on_write, &PartTransfer::on_progress, &m_record, &PartTransfer::on_head}, this}
 {
 }
@@ -145,6 +149,7 @@ void PartTransfer::run()
     if (m_part >= 0)
         ::close(m_part);
     m_part = -1;
+    m_folder.reset();
     QMetaObject::invokeMethod(this, [this, outcome, error] { ended(outcome, error); }, Qt::QueuedConnection);
     const std::lock_guard lock(threads().mutex);
     --threads().running;
@@ -167,10 +172,11 @@ PartTransfer::Outcome PartTransfer::transfer(QString& error)
         return Outcome::Failed;
     }
     // A range past the end: the part file may already be the whole lesson.
-    if (m_status == 416 && m_offset > 0 && m_completeLength == m_offset && (m_size == 0 || m_size == m_offset))
+    if (m_status == 416 && m_offset > 0 && m_completeLength == m_offset
+        && (m_expected.size == 0 || m_expected.size == m_offset))
         return complete(error);
     if (m_status == 416)
-        ::unlink(QFile::encodeName(part_path(m_target)).constData());
+        remove_part();
     error = QString::fromStdString(ZR_Client::ZrNet::lastError());
     return Outcome::Failed;
 }
@@ -179,39 +185,79 @@ PartTransfer::Outcome PartTransfer::transfer(QString& error)
 // older file of that name in one step.
 PartTransfer::Outcome PartTransfer::complete(QString& error)
 {
+    struct stat status = {};
+    const int failed = ::fstat(m_part, &status) != 0 ? errno : 0;
     ::close(m_part);
     m_part = -1;
-    const QByteArray part = QFile::encodeName(part_path(m_target));
-    struct stat status = {};
-    if (::stat(part.constData(), &status) != 0) {
-        error = tr("无法读取下载文件：%1").arg(systemError(errno));
+    if (failed != 0) {
+        error = tr("无法读取下载文件：%1").arg(systemError(failed));
         return Outcome::Failed;
     }
-    const qint64 expected = m_size > 0 ? m_size : m_announced;
-    if (expected > 0 && status.st_size != expected) {
-        if (status.st_size > expected)
-            ::unlink(part.constData());
-        error = tr("下载的文件大小（%1 字节）与课程列表（%2 字节）不符").arg(status.st_size).arg(expected);
+    if (!whole(status.st_size, error))
         return Outcome::Failed;
-    }
-    if (std::rename(part.constData(), QFile::encodeName(m_target).constData()) != 0) {
+    if (!m_folder->rename(m_folder->name() + ".part", m_folder->name())) {
         error = tr("无法保存下载的文件：%1").arg(systemError(errno));
         return Outcome::Failed;
     }
     return Outcome::Finished;
 }
 
+// The part file is the whole file when it is as long as expected and, where an MD5 is given,
+// has it; a part file whose bytes are wrong is removed.
+bool PartTransfer::whole(qint64 size, QString& error)
+{
+    const qint64 expected = m_expected.size > 0 ? m_expected.size : m_announced;
+    if (expected > 0 && size != expected) {
+        error = tr("下载的文件大小（%1 字节）与课程列表（%2 字节）不符").arg(size).arg(expected);
+        return false;
+    }
+    if (m_expected.md5.isEmpty())
+        return true;
+    QFile part;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    const int descriptor = m_folder->open(m_folder->name() + ".part", O_RDONLY);
+    if (descriptor < 0 || !part.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+        || !md5.addData(&part)) {
+        error = tr("无法读取下载文件：%1").arg(systemError(errno));
+        return false;
+    }
+    if (md5.result().toHex() == m_expected.md5.toLower())
+        return true;
+    remove_part();
+    error = tr("下载的文件与课程列表的校验值（MD5）不符");
+    return false;
+}
+
+// The part file is opened through its folder, which lies inside the root however its path is
+// linked; missing folders are made only now, when something is downloaded into them.
 bool PartTransfer::open_part()
 {
-    const QByteArray part = QFile::encodeName(part_path(m_target));
-    m_part = ::open(part.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    m_folder = std::make_unique<LibraryFolder>(m_root, m_target, LibraryFolder::Missing::Create);
+    m_part = m_folder->open(m_folder->name() + ".part", O_WRONLY | O_CREAT | O_APPEND);
     if (m_part < 0)
         return false;
     struct stat status = {};
     if (::fstat(m_part, &status) != 0)
         return false;
     m_offset = status.st_size;
+    // A part file longer than the file can be holds nothing of it.
+    if (bound() > 0 && m_offset > bound()) {
+        if (::ftruncate(m_part, 0) != 0)
+            return false;
+        m_offset = 0;
+    }
+    m_onDisk = m_offset;
     return true;
+}
+
+void PartTransfer::remove_part()
+{
+    m_folder->remove(m_folder->name() + ".part");
+}
+
+qint64 PartTransfer::bound() const
+{
+    return m_expected.size > 0 ? m_expected.size : m_expected.limit;
 }
 
 // A resume counts only when the server sends the rest from the offset; a whole file instead
@@ -228,6 +274,7 @@ bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
             return false;
         }
         m_offset = 0;
+        m_onDisk = 0;
     } else if (head.status == 206 && head.rangeFirst == m_offset) {
         m_announced = head.completeLength > 0 ? head.completeLength : 0;
     } else if (head.status != 200) {
@@ -239,11 +286,36 @@ bool PartTransfer::accept_head(const ZR_Client::ResponseHead& head)
 }
 
 // A write that fails or comes short aborts the transfer: the part file then holds a whole
-// prefix of the lesson, and the next start continues after it.
+// prefix of the lesson, and the next start continues after it. A body longer than the file
+// may be stops the transfer at the bound: a lesson's part file keeps the listed size, and a
+// file of unknown size that passes its limit is dropped.
 size_t PartTransfer::write(const char* data, size_t bytes)
 {
     if (m_stop || !m_headAccepted)
         return 0;
+    const qint64 bound = this->bound();
+    if (bound > 0 && m_onDisk + qint64(bytes) > bound) {
+        stop_at_bound(data, bytes, bound);
+        return 0;
+    }
+    return write_all(data, bytes) ? bytes : 0;
+}
+
+void PartTransfer::stop_at_bound(const char* data, size_t bytes, qint64 bound)
+{
+    const qint64 received = m_onDisk + qint64(bytes);
+    if (m_expected.size == 0) {
+        remove_part();
+        m_failure = tr("服务器发送的文件超过 %1 字节的上限，下载已停止").arg(bound);
+    } else if (write_all(data, size_t(bound - m_onDisk))) {
+        m_failure = tr("服务器发送的文件超过课程列表给出的大小（%1 字节），已收到 %2 字节，下载已停止")
+                        .arg(bound)
+                        .arg(received);
+    }
+}
+
+bool PartTransfer::write_all(const char* data, size_t bytes)
+{
     size_t written = 0;
     while (written < bytes) {
         const ssize_t step = ::write(m_part, data + written, bytes - written);
@@ -251,11 +323,12 @@ size_t PartTransfer::write(const char* data, size_t bytes)
             continue;
         if (step <= 0) {
             m_failure = tr("写入下载文件失败：%1").arg(systemError(step < 0 ? errno : ENOSPC));
-            return 0;
+            return false;
         }
         written += size_t(step);
+        m_onDisk += step;
     }
-    return bytes;
+    return true;
 }
 
 // Reports at most every 50 ms and the last figure, so a fast transfer does not flood the

@@ -2,14 +2,18 @@
 
 #include "TransferCallbacks.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <sys/types.h>
+
+class LibraryFolder;
 
 // One transfer of a URL into the part file of a target, on a thread of its own, and the move
 // of the whole file to the target's name. Downloads of the same target share the running
@@ -23,11 +27,20 @@ class PartTransfer final : public QObject
 public:
     enum class Outcome { Finished, Paused, Failed };
 
+    // What the library tells of the file; the transfer never takes more than it allows.
+    struct Expected
+    {
+        qint64 size = 0;  // the whole file's bytes; 0: unknown
+        qint64 limit = 0; // at most this many bytes when the size is unknown; 0: no limit
+        QByteArray md5;   // hex MD5 of the whole file; empty: unknown
+    };
+
     // The transfer that runs (or is stopping) for `target`, or null.
     static PartTransfer* running(const QString& target);
-    // Starts the transfer of `url` into "target.part"; `size` is the size the library gives
-    // (0: unknown). Null when no thread could be started.
-    static PartTransfer* start(const QString& url, const QString& target, qint64 size);
+    // Starts the transfer of `url` into "target.part", whose folder is made below `root` when
+    // missing. Null when no thread could be started.
+    static PartTransfer* start(const QString& url, const QString& target, const QString& root,
+                               const Expected& expected);
     // Tells every transfer to stop and waits until their threads have ended, at most `limitMs`.
     static void stop_all(int limitMs);
 
@@ -52,15 +65,20 @@ private:
         PartTransfer* transfer;
     };
 
-    PartTransfer(const QString& url, const QString& target, qint64 size);
+    PartTransfer(const QString& url, const QString& target, const QString& root, const Expected& expected);
     ~PartTransfer() override;
 
     void run();
     Outcome transfer(QString& error);
     Outcome complete(QString& error);
+    bool whole(qint64 size, QString& error);
     bool open_part();
+    void remove_part();
+    qint64 bound() const;
     bool accept_head(const ZR_Client::ResponseHead& head);
     size_t write(const char* data, size_t bytes);
+    bool write_all(const char* data, size_t bytes);
+    void stop_at_bound(const char* data, size_t bytes, qint64 bound);
     int progress(double expected, double received);
     void ended(Outcome outcome, const QString& error);
 
@@ -71,15 +89,18 @@ private:
 
     const QString m_url;
     const QString m_target;
-    const qint64 m_size;
+    const QString m_root;
+    const Expected m_expected;
     int m_users = 0;
     Record m_record;
     std::thread m_thread;
     pid_t m_thread_id = 0; // the system's id of m_thread; read once it has been joined
     std::atomic<bool> m_stop{false};
     // Touched by the transfer's thread only, while it runs.
+    std::unique_ptr<LibraryFolder> m_folder;
     int m_part = -1;
     qint64 m_offset = 0;
+    qint64 m_onDisk = 0;
     qint64 m_announced = 0;
     long m_status = 0;
     qint64 m_completeLength = -1;

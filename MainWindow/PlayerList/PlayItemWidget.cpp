@@ -13,7 +13,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -102,7 +101,7 @@ bool PlayItemWidget::is_downloadable() const
 // Only a file inside the download folder counts, and only it is ever played or deleted.
 bool PlayItemWidget::has_lesson_file() const
 {
-    return m_download && m_download->allowed() && QFileInfo(m_item->path).isFile();
+    return m_download && m_download->has_target();
 }
 
 void PlayItemWidget::show_part_progress()
@@ -276,9 +275,7 @@ void PlayItemWidget::slot_del()
 {
     const int answer = zr::MessageBox::information(this, tr("提示"), tr("是否确认删除当前已下载视频？"),
                                                    {tr("删除"), tr("取消")});
-    if (answer != 0 || !has_lesson_file())
-        return;
-    if (!QFile::remove(m_item->path))
+    if (answer != 0 || !has_lesson_file() || !m_download->remove_target())
         return;
     m_state = NotDownloaded;
     leave_queue();
@@ -290,7 +287,7 @@ void PlayItemWidget::slot_del()
 // The desktop's file manager shows the file; where none answers, the folder is opened.
 void PlayItemWidget::slot_open_dir()
 {
-    if (m_item->path.isEmpty() || !m_download || !m_download->allowed())
+    if (!has_lesson_file())
         return;
     const QString file = QFileInfo(m_item->path).absoluteFilePath();
     const QString folder = QFileInfo(file).path();

@@ -27,11 +27,17 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
+// Such a name is where a download of another file keeps its bytes.
+bool isPartFileName(const QString& name)
+{
+    return name.endsWith(QStringLiteral(".part"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool LibraryPath::valid_upload_key(const QString& key)
 {
-    if (key.isEmpty() || key.startsWith('/') || key.contains('\\') || hasControlCharacter(key))
+    if (key.isEmpty() || key.startsWith('/') || key.contains('\\') || hasControlCharacter(key) || isPartFileName(key))
         return false;
     const QStringList components = key.split('/');
     for (const QString& component : components) {
@@ -77,6 +83,8 @@ QString LibraryPath::picture(const QString& root, const QString& src_md5, const 
     if (!valid_md5(src_md5) || !valid_extension(extension))
         return {};
     const QString path = root + '/' + src_md5 + (dot < 0 ? QString() : QStringLiteral(".")) + extension;
+    if (isPartFileName(path))
+        return {};
     return inside(root, path) ? path : QString();
 }
 

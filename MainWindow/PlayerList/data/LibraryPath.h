@@ -10,7 +10,8 @@ class LibraryPath final
 public:
     LibraryPath() = delete;
 
-    // A relative path of non-empty components, no "." or "..", no "\" or control character.
+    // A relative path of non-empty components, no "." or "..", no "\" or control character,
+    // and no part file's name (ending in ".part", any case).
     static bool valid_upload_key(const QString& key);
     static bool valid_md5(const QString& md5);
     // 1 to 10 ASCII letters or digits.

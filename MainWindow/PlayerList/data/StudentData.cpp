@@ -130,10 +130,8 @@ void StudentData::gather(CourseData* course, tree::ItemData* node)
                 course->ad = item;
         } else if (!listed.contains(item)) {
             listed.insert(item);
-            item->path = file ? LibraryPath::lesson(root, item->account_id, item->upload_key)
+            item->path = file ? claim_lesson_file(root, item)
                               : tr("%1/%2/%3").arg(root, QString::number(item->account_id), item->upload_key);
-            if (item->path.isEmpty())
-                qWarning() << "lesson refused, its name leaves the download folder:" << item->upload_key;
             item->play_type = course->play_type;
             files.append(item);
         }
@@ -143,4 +141,22 @@ void StudentData::gather(CourseData* course, tree::ItemData* node)
     course->course_page = nullptr;
     course->course_item = node;
     course->files = files;
+}
+
+// One file on disk, and so one part file, belongs to one lesson: another lesson of the account
+// with the same name (in any letter case, as some disks compare them) gets none.
+QString StudentData::claim_lesson_file(const QString& root, const tree::ItemData* item)
+{
+    const QString path = LibraryPath::lesson(root, item->account_id, item->upload_key);
+    if (path.isEmpty()) {
+        qWarning() << "lesson refused, its name leaves the download folder:" << item->upload_key;
+        return {};
+    }
+    const tree::ItemData*& owner = m_lesson_files[path.toCaseFolded()];
+    if (!owner)
+        owner = item;
+    if (owner == item || (item->id != 0 && owner->id == item->id))
+        return path;
+    qWarning() << "lesson refused, another lesson of the account has its file name:" << item->upload_key;
+    return {};
 }

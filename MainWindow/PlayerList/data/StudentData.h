@@ -2,6 +2,7 @@
 
 #include "LibraryIndex.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -61,6 +62,9 @@ private:
     const LibraryIndex& index() const;
     CourseData* find_course(int course_id) const;
     void gather(CourseData* course, tree::ItemData* node);
+    QString claim_lesson_file(const QString& root, const tree::ItemData* item);
 
     mutable LibraryIndex m_index;
+    // Which lesson each file of the download folder belongs to, by its case-folded path.
+    QHash<QString, const tree::ItemData*> m_lesson_files;
 };

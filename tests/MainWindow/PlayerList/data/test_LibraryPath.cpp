@@ -7,7 +7,7 @@ TEST(LibraryPath, UploadKeysAreRelativePathsThatStayInTheirFolder)
     for (const char* good : {"a.zr", "sub/dir/a.zr", "中文/课程 1.mp4", "a..b", ".hidden"})
         EXPECT_TRUE(LibraryPath::valid_upload_key(QString::fromUtf8(good))) << good;
     for (const char* bad : {"", "/etc/passwd", "a/../../b", "..", ".", "./a", "a/.", "a//b", "a/", "a\\b",
-                            "a\nb", "a\tb", "\x7f"})
+                            "a\nb", "a\tb", "\x7f", "x.mp4.part", "a/B.PART", ".part"})
         EXPECT_FALSE(LibraryPath::valid_upload_key(QString::fromUtf8(bad))) << bad;
 }
 

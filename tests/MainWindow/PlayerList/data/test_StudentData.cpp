@@ -3,6 +3,8 @@
 #include "LibraryTest.h"
 #include "StudentData.h"
 
+#include <algorithm>
+
 namespace {
 
 tree::ItemData* item(const QString& uuid, const QString& parent, int category, int level)
@@ -100,6 +102,33 @@ TEST_F(StudentLibrary, CourseDataGathersTheCourseOnceWithItsPicturesAndLessonPat
     m_student.add_item(file("late", "course", 3));
     EXPECT_EQ(m_student.course_data(42), course);
     EXPECT_EQ(course->files.size(), 5);
+}
+
+// Two lessons never share a file or its part file; the same lesson listed twice does.
+TEST_F(StudentLibrary, EachLessonFileBelongsToOneLesson)
+{
+    const struct {
+        const char* uuid;
+        int id;
+        const char* key;
+        bool hasPath;
+    } lessons[] = {
+        {"first", 5, "same.zr", true},  {"second", 6, "same.zr", false}, {"upper", 7, "SAME.zr", false},
+        {"listed again", 5, "same.zr", true}, {"no id", 0, "same.zr", false},
+    };
+    for (const auto& lesson : lessons) {
+        tree::ItemData* made = file(lesson.uuid, "course", 3, 0, lesson.key);
+        made->id = lesson.id;
+        m_student.add_item(made);
+    }
+    CourseData* course = m_student.course_data(42);
+    ASSERT_NE(course, nullptr);
+    for (const auto& lesson : lessons) {
+        const auto found = std::find_if(course->files.begin(), course->files.end(),
+                                        [&](const tree::ItemData* listed) { return listed->uuid == lesson.uuid; });
+        ASSERT_NE(found, course->files.end()) << lesson.uuid;
+        EXPECT_EQ((*found)->path, lesson.hasPath ? downloadDir() + "/70/same.zr" : QString()) << lesson.uuid;
+    }
 }
 
 TEST_F(StudentLibrary, CourseDataIsNullForAnUnknownCourseOrAMissingNode)

@@ -53,6 +53,12 @@ FaultServer::FaultServer(std::string body)
             cutAfter = m_impl->cutAfter;
             pace = m_impl->pace;
         }
+        if (mode == Mode::Endless) {
+            response.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                return sink.write(m_body.data(), m_body.size());
+            });
+            return;
+        }
         const size_t size = m_body.size();
         size_t first = mode == Mode::IgnoreRange || mode == Mode::WrongStart ? 0 : rangeStart(range);
         if (mode == Mode::Unsatisfiable || first >= size) {

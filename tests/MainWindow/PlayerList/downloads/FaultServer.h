@@ -15,6 +15,7 @@ public:
         Unsatisfiable, // 416 with "bytes */SIZE"
         Cut,         // the asked bytes, but the connection ends after `cutAfter` of them
         WrongStart,  // 206 with the whole body, whatever offset was asked
+        Endless,     // 200 with the body sent again and again, with no length and no end
     };
 
     explicit FaultServer(std::string body);

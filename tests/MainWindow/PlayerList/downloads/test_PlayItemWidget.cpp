@@ -137,9 +137,9 @@ TEST_F(LessonRows, StateTextsAndProgressComeFromTheFilesOnDisk)
         if (!c.progress.isEmpty()) {
             EXPECT_EQ(text(row, "label_progress"), c.progress) << c.what;
         }
-        // An online course's lesson has no download, so no folder is made for it.
+        // A row makes no folder: its download makes one when it starts.
         EXPECT_EQ(row.download() != nullptr, c.playType == 1) << c.what;
-        EXPECT_EQ(QFileInfo(item->path).dir().exists(), c.playType == 1) << c.what;
+        EXPECT_EQ(QFileInfo(item->path).dir().exists(), c.part > 0 || c.final) << c.what;
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(LessonRows, RefusedStartsLeaveTheRowAsItWasAndFreeTheSlot)
         qint64 part;
         QRegularExpression box;
     } cases[] = {
-        {"no folder", [](tree::ItemData* item) { QDir(QFileInfo(item->path).path()).removeRecursively(); }, 0,
+        {"no download folder", [](tree::ItemData*) { QDir(downloadDir()).removeRecursively(); }, 0,
          literally("存储路径无效, 请重新选择 '文件夹' 路径!")},
         // The partition is named by its top folder, wherever the system mounts it.
         {"not enough space", [&](tree::ItemData* item) { item->size = beyondAnyDisk; }, 0,
@@ -290,6 +290,7 @@ TEST_F(LessonRows, RefusedStartsLeaveTheRowAsItWasAndFreeTheSlot)
         EXPECT_FALSE(row.queued()) << c.what;
         EXPECT_TRUE(slotsAreFree()) << c.what;
         EXPECT_FALSE(QFileInfo::exists(item->path)) << c.what;
+        QDir().mkpath(downloadDir());
     }
 }
 

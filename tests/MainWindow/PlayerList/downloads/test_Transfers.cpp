@@ -13,6 +13,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -321,7 +322,7 @@ TEST_F(Transfers, APictureDownloadsIntoTheCacheFolder)
     FaultServer server(knownBytes(3000, 7).toStdString());
     tree::ItemData picture;
     picture.download_url = QString::fromStdString(server.url());
-    picture.src_md5 = "0123456789abcdef0123456789abcdef";
+    picture.src_md5 = QCryptographicHash::hash(QByteArray::fromStdString(server.body()), QCryptographicHash::Md5).toHex();
     picture.upload_key = "c1/cover.png";
     picture.path = LibraryPath::picture(LibraryPath::picture_folder(), picture.src_md5, picture.upload_key);
     ASSERT_FALSE(picture.path.isEmpty());

@@ -119,6 +119,52 @@ TEST_F(LessonTree, RowsGoThreeLevelsDeepWithFoldersFirstAndGreaterOrderNumbersBe
     }
 }
 
+// Only documents, pictures, sound, video and archives are opened; anything else the desktop
+// might run or install is shown in its folder.
+TEST_F(LessonTree, LocalAttachmentsOpenOnlyFromTheAllowList)
+{
+    const struct {
+        const char* name;
+        bool opened;
+    } cases[] = {
+        {"notes.pdf", true}, {"slides.PPTX", true}, {"sheet.xlsx", true}, {"letter.odt", true}, {"readme.md", true},
+        {"words.txt", true}, {"photo.JPG", true}, {"anim.webp", true}, {"talk.mp3", true}, {"talk.m4a", true},
+        {"clip.mkv", true}, {"code.zip", true}, {"code.7z", true}, {"code.rar", true},
+        {"tool.deb", false}, {"tool.rpm", false}, {"app.flatpakref", false}, {"start.jnlp", false},
+        {"page.html", false}, {"logo.svg", false}, {"setup.sh", false}, {"app.desktop", false},
+        {"run.exe", false}, {"archive.pdf.sh", false}, {"no-suffix", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CourseFixture course(1);
+        tree::ItemData* item = course.lesson(QString("attachments/%1").arg(c.name), nullptr, 0, 5);
+        item->size = 10;
+        writeFile(item->path, 10);
+        m_opened.clear();
+        HVTree tree;
+        tree.set_course(course.course());
+        tree.slot_play(item->path, reinterpret_cast<quintptr>(item));
+        const QFileInfo file(item->path);
+        const QString expected = c.opened ? file.absoluteFilePath() : file.absolutePath();
+        EXPECT_EQ(m_opened, QStringList{QUrl::fromLocalFile(expected).toString()});
+    }
+}
+
+// A course lists its lessons without touching the disk: folders are made by downloads.
+TEST_F(LessonTree, ListingACourseMakesNoFolder)
+{
+    CourseFixture course(1);
+    tree::ItemData* chapter = course.folder("chapter", nullptr, 1);
+    tree::ItemData* lesson = course.lesson("listing/chapter/one.mp4", chapter, 1);
+    course.lesson("listing/two.mp4", nullptr, 2);
+    HVTree tree;
+    tree.set_course(course.course());
+    chapter->item->setExpanded(true);
+    ASSERT_NE(rowWidget(tree, lesson), nullptr);
+    const QString listing = QFileInfo(QFileInfo(lesson->path).path()).path();
+    EXPECT_FALSE(QFileInfo::exists(listing)) << listing.toStdString();
+}
+
 // Each case is one lesson alone in its course, played as the pending play or a row's button
 // plays it.
 TEST_F(LessonTree, PlayDecisionByCourseKindFileAndSize)
@@ -126,6 +172,7 @@ TEST_F(LessonTree, PlayDecisionByCourseKindFileAndSize)
     enum PathKind { Inside, Empty, Outside, Folder };
     enum Played { Nothing, Url, Path };
     const QString notDownloaded = "请先下载视频后再观看！";
+    const QString refusedName = "课程文件名无效，无法下载或播放！";
     const QString damaged = "视频文件异常，请重新下载！";
     const struct {
         const char* what;
@@ -155,8 +202,8 @@ TEST_F(LessonTree, PlayDecisionByCourseKindFileAndSize)
         {"local attachment", 1, 5, "notes.pdf", true, Inside, 10, 10, nullptr, Nothing, "", "file", true},
         {"local script is shown in its folder", 1, 5, "setup.sh", true, Inside, 10, 10, nullptr, Nothing, "", "folder", true},
         {"local launcher is shown in its folder", 1, 5, "app.desktop", true, Inside, 10, 10, nullptr, Nothing, "", "folder", true},
-        {"path outside the download folder", 1, 1, "v.mp4", true, Outside, 5000, 1000, nullptr, Nothing, notDownloaded, "", true},
-        {"refused (empty) path", 1, 1, "v.mp4", true, Empty, -1, 1000, nullptr, Nothing, notDownloaded, "", false},
+        {"path outside the download folder", 1, 1, "v.mp4", true, Outside, 5000, 1000, nullptr, Nothing, refusedName, "", true},
+        {"refused (empty) path", 1, 1, "v.mp4", true, Empty, -1, 1000, nullptr, Nothing, refusedName, "", false},
         {"a folder at the path", 1, 1, "v.mp4", true, Folder, -1, 0, nullptr, Nothing, notDownloaded, "", true},
         {"another play_type", 2, 1, "v.mp4", true, Inside, 1000, 1000, nullptr, Nothing, "", "", true},
     };
