@@ -169,6 +169,7 @@ void PlayCtrlBar::slot_startPlayerAsy(const QString& url, quintptr course)
     tree::ItemData* item = lessonCourse->find_item_by_url(url);
     if (!item) {
         zr::MessageBox::information(this, tr("提示"), tr("未查询到对应加密视频！"), {tr("确定")});
+        slot_startFailed(start);
         return;
     }
     if (!zr::Common::isOnlineUrl(url))
@@ -184,6 +185,7 @@ void PlayCtrlBar::slot_startPlayerAsy(const QString& url, quintptr course)
     m_metaReader = NetMgr::instance()->create<ReadMetaNet>();
     connect(m_metaReader, &ReadMetaNet::sg_meta, this, &PlayCtrlBar::slot_startMeta);
     connect(m_metaReader, &ReadMetaNet::sg_replay, this, &PlayCtrlBar::slot_replay);
+    connect(m_metaReader, &ReadMetaNet::sg_given_up, this, &PlayCtrlBar::slot_startFailed);
     m_metaReader->start(lessonCourse, item, item->play_url, start);
 }
 
@@ -223,6 +225,7 @@ void PlayCtrlBar::slot_startCer(const QString& meta, quintptr course, quintptr i
         return;
     if (meta.isEmpty()) {
         zr::MessageBox::information(this, tr("提示"), tr("未读取到加密视频信息！"), {tr("确定")});
+        slot_startFailed(start);
         return;
     }
     const CourseData* lessonCourse = courseOf(course);
@@ -266,6 +269,13 @@ void PlayCtrlBar::slot_startPlayerEx(const QString& url)
             slot_textMark(text, mode);
     });
     emit sg_start();
+}
+
+// A start that ends before the engine plays leaves the start page without its loading animation.
+void PlayCtrlBar::slot_startFailed(int start)
+{
+    if (is_current(start))
+        m_view->show_start_page(true, false);
 }
 
 void PlayCtrlBar::slot_replay()

@@ -76,6 +76,7 @@ public slots:
     void slot_startPlayerAsy(const QString& url, quintptr course);
     void slot_startPlayerEx(const QString& url);
     void slot_replay();
+    void slot_startFailed(int start);
     void slot_start_bit(int code, const QString& text);
     void slot_stopPlayer();
     void slot_mode(int mode);

@@ -53,6 +53,8 @@ void ReadMetaNet::slot_read_failed()
                                                    {tr("确定"), tr("取消")});
     if (answer == 0)
         retry();
+    else
+        emit sg_given_up(startNumber);
 }
 
 void ReadMetaNet::retry()

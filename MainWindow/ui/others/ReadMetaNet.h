@@ -30,6 +30,8 @@ public:
 signals:
     void sg_meta(const QString& meta, quintptr course, quintptr item, const QString& url, int start);
     void sg_replay();
+    // The user gave the start up after the read failed.
+    void sg_given_up(int start);
 
 public slots:
     void call_back(const QString& meta, const QString& error);

@@ -315,7 +315,7 @@ void Session::onProgress(CtrlFunc* table, long long position, long long duration
     const long long call = self->noteCall();
     {
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_progress.push_back(Progress{position, duration, call});
+        self->m_progress.push_back(Progress{position, duration, call, self->m_render ? self->m_render->count() : 0});
     }
     self->m_events.note();
 }

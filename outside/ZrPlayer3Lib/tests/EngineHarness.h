@@ -114,6 +114,7 @@ struct Progress {
     long long position = 0;
     long long duration = 0;
     long long call = 0; ///< the how-manieth callback of the play
+    std::size_t framesShown = 0; ///< pictures drawn when it was reported
 };
 
 struct StateReport {

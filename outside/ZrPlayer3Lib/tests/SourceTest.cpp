@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <future>
+
+#include <sys/stat.h>
 
 using namespace zr::test;
 using zr::ZrParser;
@@ -27,6 +31,22 @@ std::string copyAs(const std::string& source, const std::string& name)
 
 class Unplayable : public ::testing::TestWithParam<std::string> {};
 
+// Opening one for reading would wait for a writer that never comes.
+std::string fifo()
+{
+    const std::string path = tempFolder() + "/lesson-fifo.mp4";
+    if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
+        ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+    return path;
+}
+
+std::string folder()
+{
+    const std::string path = tempFolder() + "/lesson-folder.mp4";
+    ::mkdir(path.c_str(), 0700);
+    return path;
+}
+
 std::string unplayable(const std::string& which)
 {
     if (which == "truncated") return media().truncated;
@@ -44,6 +64,8 @@ std::string unplayable(const std::string& which)
     if (which == "rtmp") return "rtmp://127.0.0.1/live";
     if (which == "file-host") return "file://example.com" + media().mp4;
     if (which == "empty") return "";
+    if (which == "fifo") return fifo();
+    if (which == "folder") return folder();
     return which;
 }
 
@@ -72,7 +94,7 @@ TEST_P(Unplayable, GivesStateSeventeenFromAnEngineThreadThenOne)
 INSTANTIATE_TEST_SUITE_P(Sources, Unplayable,
                          ::testing::Values("truncated", "random", "random.mp4", "missing", "vendor.zr", "vendor.zr7",
                                            "vendor.qkv", "concat", "subfile", "pipe", "data", "ftp", "rtmp",
-                                           "file-host", "empty"),
+                                           "file-host", "empty", "fifo", "folder"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -224,7 +246,8 @@ TEST(Source, PolicyTable)
         {"file:///media/a%20b.mp4", Source::Kind::Local, "file:/media/a b.mp4"},
         {"file://localhost/media/a.mp4", Source::Kind::Local, "file:/media/a.mp4"},
         {"file:/media/a.mp4", Source::Kind::Local, "file:/media/a.mp4"},
-        {"HTTP://h/a.mp4?x=1", Source::Kind::Network, "HTTP://h/a.mp4?x=1"},
+        {"HTTP://h/a.mp4?x=1", Source::Kind::Network, "http://h/a.mp4?x=1"},
+        {"Https://h/A.mp4", Source::Kind::Network, "https://h/A.mp4"},
         {"https://h/a.mp4", Source::Kind::Network, "https://h/a.mp4"},
         {"https://h/a.qkv?x=1", Source::Kind::Refused, ""},
         {"/media/a.Zr9", Source::Kind::Refused, ""},

@@ -99,7 +99,17 @@ void Engine::release()
 void Engine::setPaused(bool paused)
 {
     m_paused.store(paused);
-    m_clock.setPaused(paused);
+    updateHalt();
+}
+
+void Engine::updateHalt()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_haltMutex);
+        const bool halted = m_paused.load() || m_waiting.load();
+        m_halted.store(halted);
+        m_clock.setPaused(halted);
+    }
     wake();
 }
 
@@ -271,7 +281,7 @@ bool Engine::openSource()
         if (AVCodecContext* ctx = openDecoder(st, videoThreads())) {
             m_video = std::make_unique<VideoDecoder>(ctx, st, &m_videoQueue, &m_decodedFrames, m_startOffset);
             m_pictures = std::make_unique<Presenter>(m_video.get(), m_input.videoRotation(), &m_clock, &m_gate,
-                                                     m_render, &m_paused);
+                                                     m_render, &m_halted);
         }
     }
     if (m_input.audioIndex() >= 0)
@@ -331,7 +341,7 @@ void Engine::openSound()
     }
     const int channels = obtained.channels == 1 || obtained.channels == 2 ? obtained.channels : 2;
     const int rate = obtained.freq >= 8000 && obtained.freq <= 192000 ? obtained.freq : 44100;
-    m_ring.configure(channels, rate, obtained.size, &m_clock, &m_paused);
+    m_ring.configure(channels, rate, obtained.size, &m_clock, &m_halted);
     AudioDecoder::Shared shared;
     shared.queue = &m_soundQueue;
     shared.ring = &m_ring;
@@ -349,6 +359,7 @@ void Engine::seekDemuxer(double target)
 {
     const int lead = m_video ? m_input.videoIndex() : m_sound ? m_input.audioIndex() : -1;
     std::vector<AVPacket*> readAhead;
+    m_input.restartDeadline();
     Seeker(m_input.context(), lead, m_startOffset, &m_abort).seek(target, &readAhead);
     for (AVPacket* packet : readAhead)
         queuePacket(packet);
@@ -386,10 +397,15 @@ void Engine::readPackets()
             waitWake(milliseconds(10));
             continue;
         }
+        m_input.restartDeadline();
         const int rc = av_read_frame(fmt, packet);
         if (rc < 0) {
             if (m_abort.load())
                 break;
+            if (m_input.tooSlow()) {
+                failOpen(Input::tooSlowText() + ": " + Source::classify(m_url).shownUrl);
+                break;
+            }
             if (rc == AVERROR(EAGAIN)) {
                 waitWake(milliseconds(5));
                 continue;
@@ -482,6 +498,7 @@ void Engine::runPresenter()
         reportWhenDue();
         const std::chrono::microseconds wait = m_pictures ? m_pictures->step(serial) : kIdleWait;
         startClockWhenIdle(serial);
+        waitWhileDry(serial);
         if (playedToEnd(serial)) {
             finishPlay();
             return;
@@ -542,6 +559,41 @@ void Engine::startClockWhenIdle(int serial)
     const bool silentTooLong = SteadyClock::now() - m_positionSince > kSilenceLimit;
     if (nothingSetsIt || noPicture || silentTooLong)
         m_clock.startAt(m_clock.get());
+}
+
+/// A source that cannot keep up makes the play wait, as a player waits for its cache to fill:
+/// the clock stands until enough is buffered, so nothing shown or reported runs ahead of the
+/// data and no burst of late frames is dropped afterwards. The program hears 5 and then 0.
+void Engine::waitWhileDry(int serial)
+{
+    if (m_waiting.load() ? refilled(serial) : ranDry(serial))
+        setWaiting(!m_waiting.load());
+}
+
+bool Engine::ranDry(int serial) const
+{
+    if (m_paused.load() || !m_clock.running() || m_readerEndSerial.load() == serial || seekPending())
+        return false;
+    const bool noPicture = !m_pictures || !m_pictures->holding();
+    const bool noSound = !m_sound || !m_ring.waitQueued(1, milliseconds(0));
+    return noPicture && noSound && m_videoQueue.packets() == 0 && m_soundQueue.packets() == 0;
+}
+
+bool Engine::refilled(int serial) const
+{
+    const PacketQueue& lead = m_video ? m_videoQueue : m_soundQueue;
+    return m_readerEndSerial.load() == serial || seekPending() || queuesFull() || lead.packets() >= kQueuePackets / 2;
+}
+
+void Engine::setWaiting(bool waiting)
+{
+    m_waiting.store(waiting);
+    updateHalt();
+    Log::write(waiting ? "waiting for data" : "enough data: playing on");
+    if (CallbackGate::Pass pass = m_gate.enter()) {
+        if (m_table.on_state)
+            m_table.on_state(m_table.state_user, waiting ? 5 : 0, 0, "");
+    }
 }
 
 bool Engine::playedToEnd(int serial)

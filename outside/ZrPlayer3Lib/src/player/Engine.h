@@ -76,6 +76,11 @@ private:
     void reportWhenDue();
     void reportStats(double seconds);
     void startClockWhenIdle(int serial);
+    void waitWhileDry(int serial);
+    bool ranDry(int serial) const;
+    bool refilled(int serial) const;
+    void setWaiting(bool waiting);
+    void updateHalt();
     bool playedToEnd(int serial);
     void finishPlay();
 
@@ -103,7 +108,10 @@ private:
 
     std::atomic<double> m_knownDuration{0}; ///< m_duration, published for the GUI thread
     std::atomic<bool> m_abort{false};
-    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_paused{false};  ///< by the user
+    std::atomic<bool> m_waiting{false}; ///< for data from a source that cannot keep up
+    std::atomic<bool> m_halted{false};  ///< paused or waiting: nothing plays, the clock stands
+    std::mutex m_haltMutex;
     std::atomic<int> m_ratePercent{100};
     std::atomic<bool> m_soundOpen{false}; ///< the sound output opened: sound drives the clock
     std::atomic<bool> m_ended{false};

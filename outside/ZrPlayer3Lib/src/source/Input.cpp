@@ -9,16 +9,50 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zr::detail {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 int interruptCallback(void* opaque)
 {
-    const auto* abort = static_cast<const std::atomic<bool>*>(opaque);
-    return abort && abort->load() ? 1 : 0;
+    auto* deadline = static_cast<Input::Deadline*>(opaque);
+    if (deadline->abort && deadline->abort->load())
+        return 1;
+    if (SteadyClock::now().time_since_epoch().count() < deadline->at.load())
+        return 0;
+    deadline->passed.store(true);
+    return 1;
+}
+
+/// Opening a FIFO or a device would block or never end; the check itself must not block.
+bool isRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return true; // FFmpeg says why it cannot be opened
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+/// Why the open failed, in words the user can act on.
+std::string openFailure(const Source& source, int code, bool tooSlow)
+{
+    if (tooSlow)
+        return Input::tooSlowText() + ": " + source.shownUrl;
+    if (Log::takeCertificateRefusal())
+        return "the server's certificate is not trusted: " + source.shownUrl;
+    return "cannot open " + source.shownUrl + ": " + errorText(code);
 }
 
 int pickStream(AVFormatContext* fmt, AVMediaType type)
@@ -56,24 +90,32 @@ bool Input::open(const Source& source, const std::atomic<bool>* abort, std::stri
         *error = "refused source " + source.shownUrl + ": " + source.refusal;
         return false;
     }
+    if (source.kind == Source::Kind::Local && !isRegularFile(source.path)) {
+        *error = "refused source " + source.shownUrl + ": not a regular file";
+        return false;
+    }
     m_fmt = avformat_alloc_context();
     if (!m_fmt) {
         *error = "out of memory";
         return false;
     }
+    m_deadline.abort = abort;
+    restartDeadline();
     m_fmt->interrupt_callback.callback = interruptCallback;
-    m_fmt->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
+    m_fmt->interrupt_callback.opaque = &m_deadline;
     AVDictionary* options = source.openOptions();
+    Log::takeCertificateRefusal();
     int rc = avformat_open_input(&m_fmt, source.ffmpegUrl.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
         m_fmt = nullptr; // freed by avformat_open_input on failure
-        *error = "cannot open " + source.shownUrl + ": " + errorText(rc);
+        *error = openFailure(source, rc, tooSlow());
         return false;
     }
     rc = avformat_find_stream_info(m_fmt, nullptr);
     if (rc < 0) {
-        *error = "cannot read streams of " + source.shownUrl + ": " + errorText(rc);
+        *error = tooSlow() ? tooSlowText() + ": " + source.shownUrl
+                           : "cannot read streams of " + source.shownUrl + ": " + errorText(rc);
         return false;
     }
     m_video = pickStream(m_fmt, AVMEDIA_TYPE_VIDEO);
@@ -87,6 +129,18 @@ bool Input::open(const Source& source, const std::atomic<bool>* abort, std::stri
         return false;
     }
     return true;
+}
+
+void Input::restartDeadline()
+{
+    m_deadline.passed.store(false);
+    m_deadline.at.store((SteadyClock::now() + sourceDeadline()).time_since_epoch().count());
+}
+
+std::string Input::tooSlowText()
+{
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(sourceDeadline()).count();
+    return "the source is too slow: nothing usable came within " + std::to_string(std::max(1LL, seconds)) + " s";
 }
 
 double Input::durationSeconds() const

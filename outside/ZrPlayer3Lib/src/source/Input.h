@@ -3,6 +3,7 @@
 #include "source/SourcePolicy.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 struct AVFormatContext;
@@ -19,9 +20,15 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    /// Opens the source; reads are interrupted as soon as *abort is true. False with a text
-    /// (no URL query in it) on failure.
+    /// Opens the source; reads are interrupted as soon as *abort is true, or when the open
+    /// takes longer than the source deadline. False with a text (no URL query in it) on failure.
     bool open(const Source& source, const std::atomic<bool>* abort, std::string* error);
+    /// The next read (or seek) may take up to the source deadline from now.
+    void restartDeadline();
+    /// The last open or read was interrupted because the source was too slow.
+    bool tooSlow() const { return m_deadline.passed.load(); }
+    /// What the user is told of a source that was too slow.
+    static std::string tooSlowText();
 
     AVFormatContext* context() const { return m_fmt; }
     int videoIndex() const { return m_video; }
@@ -32,7 +39,15 @@ public:
     int videoRotation() const;
     bool seekable() const;
 
+    /// What interrupts FFmpeg's waits: the engine's abort and the source deadline.
+    struct Deadline {
+        const std::atomic<bool>* abort = nullptr;
+        std::atomic<std::chrono::steady_clock::rep> at{0};
+        std::atomic<bool> passed{false};
+    };
+
 private:
+    Deadline m_deadline;
     AVFormatContext* m_fmt = nullptr;
     int m_video = -1;
     int m_audio = -1;

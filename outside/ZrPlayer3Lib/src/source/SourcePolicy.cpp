@@ -107,16 +107,26 @@ Source refuse(const std::string& shown, const char* why)
     return s;
 }
 
+long long millisecondsFromEnvironment(const char* name, long long fallback)
+{
+    if (const char* value = std::getenv(name)) {
+        const long long ms = std::atoll(value);
+        if (ms > 0)
+            return ms;
+    }
+    return fallback;
+}
+
 } // namespace
 
 long long networkTimeoutUs()
 {
-    if (const char* value = std::getenv("ZR_ENGINE_NET_TIMEOUT_MS")) {
-        const long long ms = std::atoll(value);
-        if (ms > 0)
-            return ms * 1000;
-    }
-    return 8000000;
+    return millisecondsFromEnvironment("ZR_ENGINE_NET_TIMEOUT_MS", 8000) * 1000;
+}
+
+std::chrono::milliseconds sourceDeadline()
+{
+    return std::chrono::milliseconds(millisecondsFromEnvironment("ZR_ENGINE_SOURCE_DEADLINE_MS", 30000));
 }
 
 Source Source::classify(const std::string& url)
@@ -134,8 +144,10 @@ Source Source::classify(const std::string& url)
     if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) {
         if (isVendorContainer(pathPart(url)))
             return refuse(shown, "unsupported container");
+        // Schemes are case-insensitive; FFmpeg's protocol names are lower case.
+        const std::size_t colon = url.find(':');
         s.kind = Kind::Network;
-        s.ffmpegUrl = url;
+        s.ffmpegUrl = lower(url.substr(0, colon)) + url.substr(colon);
         return s;
     }
 
@@ -162,6 +174,7 @@ Source Source::classify(const std::string& url)
         return refuse(shown, "unsupported container");
     s.kind = Kind::Local;
     s.ffmpegUrl = "file:" + path;
+    s.path = path;
     s.shownUrl = redactUrls(path);
     return s;
 }

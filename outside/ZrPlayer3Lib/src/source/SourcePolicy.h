@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 struct AVDictionary;
@@ -17,6 +18,7 @@ struct Source final {
 
     Kind kind = Kind::Refused;
     std::string ffmpegUrl;   ///< what avformat_open_input gets
+    std::string path;        ///< a local source's absolute path
     std::string shownUrl;    ///< for logs and error texts: no query, no user information
     std::string refusal;     ///< why it was refused
 
@@ -28,5 +30,9 @@ struct Source final {
 
 /// Network read timeout in microseconds (ZR_ENGINE_NET_TIMEOUT_MS overrides the 8 s default).
 long long networkTimeoutUs();
+
+/// How long opening a source up to its first packets, or one read while it plays, may take
+/// before the source counts as too slow (ZR_ENGINE_SOURCE_DEADLINE_MS overrides the 30 s).
+std::chrono::milliseconds sourceDeadline();
 
 } // namespace zr::detail

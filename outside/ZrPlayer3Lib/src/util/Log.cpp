@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -29,14 +31,33 @@ void writeLine(const std::string& line)
     std::fflush(sink);
 }
 
+thread_local bool t_certificateRefused = false;
+
+/// A connection's context is named after its protocol.
+bool isTlsContext(void* avcl)
+{
+    const AVClass* type = avcl ? *static_cast<const AVClass* const*>(avcl) : nullptr;
+    const char* name = type && type->item_name ? type->item_name(avcl) : nullptr;
+    return name && std::strcmp(name, "tls") == 0;
+}
+
+/// FFmpeg reports a refused certificate only as an I/O error; its TLS layer's message says why.
+void noteCertificateRefusal(void* avcl, int level, const char* line)
+{
+    if (level <= AV_LOG_ERROR && isTlsContext(avcl) && strcasestr(line, "certificate"))
+        t_certificateRefused = true;
+}
+
 void ffmpegLog(void* avcl, int level, const char* format, va_list args)
 {
-    if (level > AV_LOG_WARNING || !g_sink.load())
+    if (level > AV_LOG_WARNING)
         return;
     char line[1024];
     int prefix = 1;
     av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
-    writeLine(line);
+    noteCertificateRefusal(avcl, level, line);
+    if (g_sink.load())
+        writeLine(line);
 }
 
 bool isSchemeChar(char c)
@@ -63,6 +84,11 @@ void Log::installFfmpegHook()
 {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_callback(ffmpegLog); });
+}
+
+bool Log::takeCertificateRefusal()
+{
+    return std::exchange(t_certificateRefused, false);
 }
 
 void Log::write(const char* format, ...)

@@ -13,6 +13,8 @@ public:
     static void open(FILE* file);
     static void installFfmpegHook();
     static void write(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    /// Whether FFmpeg refused a server's certificate on this thread since the last call.
+    static bool takeCertificateRefusal();
 };
 
 /// The text with every URL cut before its query or fragment and without user information.

@@ -32,6 +32,8 @@ public:
     /// One round at the position `serial`; how long the thread may wait before the next one.
     std::chrono::microseconds step(int serial);
 
+    /// A decoded picture waits to be shown.
+    bool holding() const { return m_holding; }
     /// A picture of this position was shown.
     bool shownAt(int serial) const { return m_shownSerial == serial; }
     /// The decoder handed out every frame of this position.

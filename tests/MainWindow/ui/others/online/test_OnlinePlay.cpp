@@ -1,10 +1,16 @@
 // Online lessons of the loopback test platform, through the real network module and engine.
+#include "GData.h"
 #include "ItemData.h"
+#include "MainWindow.h"
 #include "NetMgr.h"
 #include "OnlineLessonTest.h"
 #include "PlayCtrlBar.h"
+#include "StartForm.h"
 
+#include <QLabel>
+#include <QMovie>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -46,4 +52,21 @@ TEST_F(OnlinePlay, RefusedSignatureAnsweredWithRetryRequestsANewOne)
     EXPECT_EQ(boxTexts(), QStringList{"视频文件读取错误(鉴权失败，请重试)"});
     EXPECT_TRUE(m_lesson->play_url.contains("sig=") && !m_lesson->play_url.contains("forged"));
     bar()->slot_stopPlayer();
+}
+
+// Given up in its box, a start that failed leaves the start page still, without its animation.
+TEST_F(OnlinePlay, AFailedStartGivenUpStopsTheLoadingAnimation)
+{
+    m_lesson->play_url = m_lesson->download_url + "?expires=1&sig=forged";
+    zr::MessageBox::setHook([this](const zr::MessageBox::Call& call) {
+        m_boxes.append(call);
+        return 1; // "取消"
+    });
+    startLesson();
+    auto* startPage = g_gdata->mainWindow->findChild<StartForm*>();
+    ASSERT_NE(startPage, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, 20000));
+    EXPECT_EQ(boxTexts(), QStringList{"视频文件读取错误(鉴权失败，请重试)"});
+    EXPECT_TRUE(startPage->findChild<QLabel*>("label_loading")->isHidden());
+    EXPECT_EQ(startPage->findChild<QMovie*>()->state(), QMovie::NotRunning);
 }
