@@ -572,7 +572,7 @@ void Engine::waitWhileDry(int serial)
 
 bool Engine::ranDry(int serial) const
 {
-    if (m_paused.load() || !m_clock.running() || m_readerEndSerial.load() == serial || seekPending())
+    if (m_ended.load() || m_paused.load() || !m_clock.running() || m_readerEndSerial.load() == serial || seekPending())
         return false;
     const bool noPicture = !m_pictures || !m_pictures->holding();
     const bool noSound = !m_sound || !m_ring.waitQueued(1, milliseconds(0));
