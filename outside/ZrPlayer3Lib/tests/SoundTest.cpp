@@ -266,3 +266,30 @@ TEST(Sound, TheClockNeverStandsBeforeTheStartWhileTheFirstSoundIsQueued)
     EXPECT_TRUE(clock.running());
 }
 
+// The resampler keeps back the end of each frame until the next one comes: the sound that comes
+// out first is of the frame before, and is heard at that frame's time.
+TEST(Sound, ResampledSoundIsHeardAtItsDecodedFramesTimes)
+{
+    ClipSpec spec;
+    spec.video = false;
+    spec.seconds = 1.0;
+    spec.flashAt = 0.5;
+    const std::string file = clip("beep.mp4", spec); // timed to the sample
+    const double decoded = firstLoudSoundTime(file);
+    ASSERT_FALSE(std::isnan(decoded));
+    constexpr int kRate = 48000;
+    constexpr int kBlockFrames = 2048; // 4096 bytes of mono
+    SoundPath path(file, 1, kRate);
+    std::vector<short> block(kBlockFrames);
+    std::vector<PulledBlock> pulled;
+    double heard = std::nan("");
+    while (std::isnan(heard) && pulled.size() < 100) {
+        ASSERT_TRUE(path.ring.waitQueued(kBlockFrames, milliseconds(5000)));
+        path.ring.fill(reinterpret_cast<unsigned char*>(block.data()), 2 * kBlockFrames);
+        const double clock = path.clock.get();
+        pulled.push_back(noteBlock(block.data(), kBlockFrames, 1, kRate));
+        pulled.back().clock = clock;
+        heard = firstLoudHeardAt(pulled, kBlockFrames, SoundPath::kDeviceBytes / 2, kRate);
+    }
+    EXPECT_NEAR(heard, decoded, 0.0001);
+}
