@@ -1,12 +1,17 @@
 #include "EngineHarness.h"
 
+#include "audio/AudioRing.h"
+#include "decode/PacketDecoder.h"
+#include "player/Clock.h"
 #include "player/Reaper.h"
 #include "reader/PacketQueue.h"
 #include "source/Input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <unistd.h>
@@ -14,6 +19,8 @@
 extern "C" {
 #include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace zr::test {
@@ -21,6 +28,10 @@ namespace zr::test {
 namespace {
 
 std::atomic<Session*> g_current{nullptr};
+
+constexpr int kBlockBytes = 4096;
+constexpr int kDeviceBytes = 8192; ///< what the null output says it keeps queued
+constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
 
 struct Folder {
     std::string path;
@@ -114,7 +125,9 @@ int RecordingRender::draw_frame(VideoFrame* frame, int plane)
     frame->lock(plane, &pixels, &d.stride, &d.rows);
     if (pixels && d.width > 0 && d.height > 0) {
         auto at = [&](int x, int y) { return pixels + static_cast<std::size_t>(y) * d.stride + static_cast<std::size_t>(x) * 4; };
-        d.index = fixtures::frameForBgra(at(d.width / 2, d.height / 2));
+        const unsigned char* centre = at(d.width / 2, d.height / 2);
+        d.index = fixtures::frameForBgra(centre);
+        d.white = centre[0] > 200 && centre[1] > 200 && centre[2] > 200;
         const int left = d.width / 16;
         const int top = d.height / 16;
         const int right = d.width - 1 - left;
@@ -153,9 +166,10 @@ int NullAudio::open(const AudioSpec* wanted, AudioSpec* obtained)
     *obtained = *wanted;
     obtained->channels = m_channels;
     obtained->freq = m_freq;
-    obtained->size = 8192;
+    obtained->size = kDeviceBytes;
     m_pull = wanted->callback;
     m_user = wanted->userdata;
+    m_ring = static_cast<const detail::AudioRing*>(m_user); // the engine pulls from its ring
     return m_failOpen ? -1 : 0;
 }
 
@@ -182,23 +196,18 @@ int NullAudio::close()
 
 void NullAudio::run()
 {
-    std::vector<unsigned char> block(4096);
-    const auto period = std::chrono::microseconds(4096 * 1000000LL / (2 * m_channels * m_freq));
+    std::vector<unsigned char> block(kBlockBytes);
+    const auto period = std::chrono::microseconds(kBlockBytes * 1000000LL / (2 * m_channels * m_freq));
     auto next = Clock::now();
     while (m_running.load()) {
         m_pull(m_user, block.data(), static_cast<int>(block.size()));
-        const auto* samples = reinterpret_cast<const short*>(block.data());
-        double sum = 0;
-        for (std::size_t i = 0; i < block.size() / 2; ++i)
-            sum += static_cast<double>(samples[i]) * samples[i];
-        int crossings = 0;
-        const std::size_t frames = block.size() / 2 / static_cast<std::size_t>(m_channels);
-        for (std::size_t i = 1; i < frames; ++i)
-            crossings += (samples[(i - 1) * m_channels] < 0) != (samples[i * m_channels] < 0);
+        const double clock = m_ring->clock()->get();
+        PulledBlock pulled = noteBlock(reinterpret_cast<const short*>(block.data()), block.size() / 2 / m_channels,
+                                       m_channels, m_freq);
+        pulled.clock = clock;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_rms.push_back(std::sqrt(sum / (block.size() / 2)));
-            m_frequency.push_back(crossings / 2.0 * m_freq / static_cast<double>(frames));
+            m_blocks.push_back(pulled);
         }
         m_events->note();
         next += period;
@@ -209,13 +218,63 @@ void NullAudio::run()
 std::vector<double> NullAudio::blockRms() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_rms;
+    std::vector<double> rms;
+    for (const PulledBlock& block : m_blocks)
+        rms.push_back(block.rms);
+    return rms;
 }
 
 std::vector<double> NullAudio::blockFrequency() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_frequency;
+    std::vector<double> frequency;
+    for (const PulledBlock& block : m_blocks)
+        frequency.push_back(block.frequency);
+    return frequency;
+}
+
+double NullAudio::firstLoudHeardAt() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return zr::test::firstLoudHeardAt(m_blocks, kBlockBytes / (2 * m_channels), kDeviceBytes / (2 * m_channels), m_freq);
+}
+
+PulledBlock noteBlock(const short* samples, std::size_t frames, int channels, int rate)
+{
+    PulledBlock block;
+    const std::size_t count = frames * channels;
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    block.rms = std::sqrt(sum / static_cast<double>(count));
+    int crossings = 0;
+    for (std::size_t i = 1; i < frames; ++i)
+        crossings += (samples[(i - 1) * channels] < 0) != (samples[i * channels] < 0);
+    block.frequency = crossings / 2.0 * rate / static_cast<double>(frames);
+    for (std::size_t i = 0; i < frames && block.firstLoud < 0; ++i)
+        if (std::abs(samples[i * channels]) >= kLoud * 32767)
+            block.firstLoud = static_cast<int>(i);
+    return block;
+}
+
+/// A clock reading can only come late: the earliest of a few is kept.
+double firstLoudHeardAt(const std::vector<PulledBlock>& pulled, int blockFrames, int latencyFrames, int rate)
+{
+    constexpr int kReadings = 4;
+    const auto loud = std::find_if(pulled.begin(), pulled.end(), [](const PulledBlock& b) { return b.firstLoud >= 0; });
+    if (loud == pulled.end())
+        return kNoTime;
+    const long long frame = (loud - pulled.begin()) * static_cast<long long>(blockFrames) + loud->firstLoud;
+    double earliest = kNoTime;
+    int readings = 0;
+    for (std::size_t n = 0; n < pulled.size() && readings < kReadings; ++n) {
+        const long long heard = static_cast<long long>(n + 1) * blockFrames - latencyFrames;
+        if (heard < frame)
+            continue;
+        const double at = pulled[n].clock - static_cast<double>(heard - frame) / rate;
+        earliest = readings++ == 0 ? at : std::min(earliest, at);
+    }
+    return readings == kReadings ? earliest : kNoTime;
 }
 
 // ---- Session ----------------------------------------------------------------------------------
@@ -307,6 +366,12 @@ std::vector<double> Session::blockFrequency() const
 {
     NullAudio* audio = m_audio.load();
     return audio ? audio->blockFrequency() : std::vector<double>{};
+}
+
+double Session::firstLoudHeardAt() const
+{
+    NullAudio* audio = m_audio.load();
+    return audio ? audio->firstLoudHeardAt() : kNoTime;
 }
 
 void Session::onProgress(CtrlFunc* table, long long position, long long duration)
@@ -445,6 +510,63 @@ long long stateCount(const Session& s, int state)
     for (const StateReport& r : s.states())
         n += r.state == state;
     return n;
+}
+
+namespace {
+
+/// Decodes the video (or else the sound) of `file` until `timeIn` finds a time in a frame (it is
+/// given the frame's timestamp in seconds, and gives NaN when the frame has none): that time.
+double firstTimeIn(const std::string& file, bool video, double (*timeIn)(const AVFrame&, double))
+{
+    detail::Input input;
+    detail::PacketQueue queue;
+    const int index = queueStream(file, video, &input, &queue);
+    if (index < 0)
+        return kNoTime;
+    const AVStream* stream = input.context()->streams[index];
+    detail::PacketDecoder decoder(detail::openDecoder(stream, 1), &queue);
+    AVFrame* frame = av_frame_alloc();
+    double found = kNoTime;
+    while (frame && std::isnan(found)) {
+        const detail::PacketDecoder::Result result = decoder.next(frame, milliseconds(100));
+        if (result == detail::PacketDecoder::Result::End)
+            break;
+        if (result == detail::PacketDecoder::Result::Frame && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+            found = timeIn(*frame, static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base));
+        av_frame_unref(frame);
+    }
+    av_frame_free(&frame);
+    return found;
+}
+
+double whitePictureTime(const AVFrame& frame, double pts)
+{
+    const uint8_t luma = frame.data[0][static_cast<std::size_t>(frame.height / 2) * frame.linesize[0] + frame.width / 2];
+    return luma > 200 ? pts : kNoTime;
+}
+
+/// Float planar sound (the flash fixtures' WMA and AAC decode to it).
+double loudSampleTime(const AVFrame& frame, double pts)
+{
+    if (frame.format != AV_SAMPLE_FMT_FLTP)
+        return kNoTime;
+    const auto* first = reinterpret_cast<const float*>(frame.extended_data[0]);
+    for (int i = 0; i < frame.nb_samples; ++i)
+        if (std::fabs(first[i]) >= kLoud)
+            return pts + static_cast<double>(i) / frame.sample_rate;
+    return kNoTime;
+}
+
+} // namespace
+
+double firstLoudSoundTime(const std::string& file)
+{
+    return firstTimeIn(file, false, &loudSampleTime);
+}
+
+double beepAfterFlash(const std::string& file)
+{
+    return firstLoudSoundTime(file) - firstTimeIn(file, true, &whitePictureTime);
 }
 
 double meanRms(const std::vector<double>& blocks, std::size_t from, std::size_t to)

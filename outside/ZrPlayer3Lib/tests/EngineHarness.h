@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace zr::detail {
+class AudioRing;
 class Input;
 class PacketQueue;
 } // namespace zr::detail
@@ -54,6 +55,7 @@ struct DrawnFrame {
     /// Black near the top-left, top-right, bottom-right, bottom-left corner (the fixtures'
     /// corner mark shows which way up the picture is).
     std::array<bool, 4> darkCorners{};
+    bool white = false; ///< at the centre: the flash fixtures' picture from the flash on
     long long ptsMs = 0;
 };
 
@@ -77,8 +79,26 @@ private:
     std::vector<DrawnFrame> m_frames;
 };
 
+/// From this fraction of full scale on a sample counts as sound (the flash fixtures' beep).
+constexpr double kLoud = 0.1;
+
+/// What the sound output noted of one block it pulled.
+struct PulledBlock {
+    double rms = 0;
+    double frequency = 0; ///< of the first channel, from its zero crossings (Hz)
+    int firstLoud = -1;   ///< the first frame whose first channel reaches kLoud, or -1
+    double clock = 0;     ///< the engine's clock right after the pull (media seconds)
+};
+
+/// Notes a block of `frames` interleaved 16-bit frames of `channels` at `rate` (its clock aside).
+PulledBlock noteBlock(const short* samples, std::size_t frames, int channels, int rate);
+/// The media time the clock gave the first loud frame of `pulled` (blocks of `blockFrames` at
+/// `rate`, speed 1), when a pull leaves the clock at the frame pulled `latencyFrames` before its
+/// end; NaN until it was heard and a few pulls followed.
+double firstLoudHeardAt(const std::vector<PulledBlock>& pulled, int blockFrames, int latencyFrames, int rate);
+
 /// A sound output with no device: it pulls 4096-byte blocks at the pace of 16-bit stereo
-/// 44100 Hz and keeps the RMS of each block. open() fails when told to.
+/// 44100 Hz and notes each block. open() fails when told to.
 class NullAudio final : public AudioImpl {
 public:
     NullAudio(Events* events, bool failOpen, int channels = 2, int freq = 44100)
@@ -93,6 +113,8 @@ public:
     std::vector<double> blockRms() const;
     /// Frequency of the first channel in each pulled block, from its zero crossings (Hz).
     std::vector<double> blockFrequency() const;
+    /// firstLoudHeardAt of the blocks pulled so far.
+    double firstLoudHeardAt() const;
 
 private:
     void run();
@@ -103,11 +125,11 @@ private:
     int m_freq;
     AudioPullFunc m_pull = nullptr;
     void* m_user = nullptr;
+    const detail::AudioRing* m_ring = nullptr;
     std::atomic<bool> m_running{false};
     std::thread m_thread;
     mutable std::mutex m_mutex;
-    std::vector<double> m_rms;
-    std::vector<double> m_frequency;
+    std::vector<PulledBlock> m_blocks;
 };
 
 struct Progress {
@@ -149,6 +171,8 @@ public:
     std::vector<double> blockRms() const;
     /// Frequency of the first channel in each pulled block (before destroy).
     std::vector<double> blockFrequency() const;
+    /// NullAudio::firstLoudHeardAt (before destroy).
+    double firstLoudHeardAt() const;
     std::vector<Progress> progress() const;
     std::vector<StateReport> states() const;
     int statsReports() const { return m_stats.load(); }
@@ -207,5 +231,11 @@ bool allEnginesReaped(milliseconds limit);
 long long stateCount(const Session& s, int state);
 /// The mean of blocks[from, to).
 double meanRms(const std::vector<double>& blocks, std::size_t from, std::size_t to);
+
+/// When the first loud sound of `file` comes by the timestamps of its frames as libavcodec
+/// decodes them (seconds on the stream's timeline; NaN when there is none).
+double firstLoudSoundTime(const std::string& file);
+/// How long after the first white picture the first loud sound comes in `file`, the same way.
+double beepAfterFlash(const std::string& file);
 
 } // namespace zr::test

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -34,6 +36,49 @@ double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+/// The sound path of a play without the engine: every packet of `file`'s sound queued, decoded
+/// on a thread of its own into a ring that the test pulls as an output would.
+struct SoundPath {
+    static constexpr int kDeviceBytes = 8192; ///< what the output keeps queued: the latency
+
+    SoundPath(const std::string& file, int channels, int rate)
+    {
+        const int index = queueStream(file, false, &input, &queue);
+        if (index < 0)
+            throw std::runtime_error("no sound in " + file);
+        clock.reset(0);
+        ring.configure(channels, rate, kDeviceBytes, &clock, &paused);
+        zr::detail::AudioDecoder::Shared shared;
+        shared.queue = &queue;
+        shared.ring = &ring;
+        shared.abort = &abort;
+        shared.ratePercent = &ratePercent;
+        shared.decodedFrames = &decodedFrames;
+        const AVStream* stream = input.context()->streams[index];
+        decoder = std::make_unique<zr::detail::AudioDecoder>(zr::detail::openDecoder(stream, 1), stream, shared);
+        decoding = std::thread([this] { decoder->run(); });
+    }
+
+    ~SoundPath()
+    {
+        abort.store(true);
+        queue.abort();
+        ring.abort();
+        decoding.join();
+    }
+
+    zr::detail::Input input;
+    zr::detail::PacketQueue queue;
+    zr::detail::Clock clock;
+    std::atomic<bool> paused{false};
+    std::atomic<bool> abort{false};
+    std::atomic<int> ratePercent{100};
+    std::atomic<long long> decodedFrames{0};
+    zr::detail::AudioRing ring;
+    std::unique_ptr<zr::detail::AudioDecoder> decoder;
+    std::thread decoding;
+};
 
 } // namespace
 
@@ -164,33 +209,13 @@ TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
     ClipSpec spec;
     spec.seconds = 6.0;
     spec.video = false;
-    zr::detail::Input input;
-    zr::detail::PacketQueue queue;
-    const int index = queueStream(clip("six-seconds-sound.mp4", spec), false, &input, &queue);
-    ASSERT_GE(index, 0);
-
     constexpr int kRate = 44100;
     constexpr int kBlockFrames = 1024;
-    constexpr int kDeviceBytes = 8192; // what the output keeps queued: the latency
     constexpr double kBlock = static_cast<double>(kBlockFrames) / kRate;
     constexpr double kFragmentStep = 0.015;
-    zr::detail::Clock clock;
-    clock.reset(0);
-    std::atomic<bool> paused{false};
-    std::atomic<bool> abort{false};
-    std::atomic<int> ratePercent{100};
-    std::atomic<long long> decodedFrames{0};
-    zr::detail::AudioRing ring;
-    ring.configure(2, kRate, kDeviceBytes, &clock, &paused);
-    zr::detail::AudioDecoder::Shared shared;
-    shared.queue = &queue;
-    shared.ring = &ring;
-    shared.abort = &abort;
-    shared.ratePercent = &ratePercent;
-    shared.decodedFrames = &decodedFrames;
-    zr::detail::AudioDecoder decoder(zr::detail::openDecoder(input.context()->streams[index], 1),
-                                     input.context()->streams[index], shared);
-    std::thread decoding([&] { decoder.run(); });
+    SoundPath path(clip("six-seconds-sound.mp4", spec), 2, kRate);
+    zr::detail::AudioRing& ring = path.ring;
+    zr::detail::Clock& clock = path.clock;
 
     const struct {
         int pull;
@@ -202,7 +227,7 @@ TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
     for (int pull = 0; pull < 110; ++pull) {
         for (const auto& change : changes)
             if (change.pull == pull)
-                ratePercent.store(change.percent);
+                path.ratePercent.store(change.percent);
         ASSERT_TRUE(ring.waitQueued(kBlockFrames, milliseconds(5000))) << "at pull " << pull;
         ring.fill(block.data(), static_cast<int>(block.size()));
         if (!clock.running())
@@ -217,10 +242,6 @@ TEST(Sound, TheClockStaysContinuousAcrossSpeedChanges)
         last = now;
     }
     EXPECT_GT(clock.speed(), 1.9) << "the last change was heard; steps (ms): " << steps;
-    abort.store(true);
-    queue.abort();
-    ring.abort();
-    decoding.join();
 }
 
 // The output plays what it held before the first sound of a start or a seek for one device
@@ -243,4 +264,32 @@ TEST(Sound, TheClockNeverStandsBeforeTheStartWhileTheFirstSoundIsQueued)
         EXPECT_GE(clock.get(), kStart) << "after pull " << pull;
     }
     EXPECT_TRUE(clock.running());
+}
+
+// The resampler keeps back the end of each frame until the next one comes: the sound that comes
+// out first is of the frame before, and is heard at that frame's time.
+TEST(Sound, ResampledSoundIsHeardAtItsDecodedFramesTimes)
+{
+    ClipSpec spec;
+    spec.video = false;
+    spec.seconds = 1.0;
+    spec.flashAt = 0.5;
+    const std::string file = clip("beep.mp4", spec); // timed to the sample
+    const double decoded = firstLoudSoundTime(file);
+    ASSERT_FALSE(std::isnan(decoded));
+    constexpr int kRate = 48000;
+    constexpr int kBlockFrames = 2048; // 4096 bytes of mono
+    SoundPath path(file, 1, kRate);
+    std::vector<short> block(kBlockFrames);
+    std::vector<PulledBlock> pulled;
+    double heard = std::nan("");
+    while (std::isnan(heard) && pulled.size() < 100) {
+        ASSERT_TRUE(path.ring.waitQueued(kBlockFrames, milliseconds(5000)));
+        path.ring.fill(reinterpret_cast<unsigned char*>(block.data()), 2 * kBlockFrames);
+        const double clock = path.clock.get();
+        pulled.push_back(noteBlock(block.data(), kBlockFrames, 1, kRate));
+        pulled.back().clock = clock;
+        heard = firstLoudHeardAt(pulled, kBlockFrames, SoundPath::kDeviceBytes / 2, kRate);
+    }
+    EXPECT_NEAR(heard, decoded, 0.0001);
 }

@@ -17,6 +17,10 @@ extern "C" {
 
 namespace zr::detail {
 
+namespace {
+constexpr int64_t kMicroseconds = 1000000;
+} // namespace
+
 AudioDecoder::AudioDecoder(AVCodecContext* ctx, const AVStream* stream, Shared shared, PacketDecoder::SendPacket send)
     : m_decoder(ctx, shared.queue, send), m_timeBase(av_q2d(stream->time_base)), m_shared(shared)
 {
@@ -123,10 +127,12 @@ bool AudioDecoder::resample(const AVFrame* frame, int skip, double mediaStart)
     const int capacity = swr_get_out_samples(m_swr, inFrames) + 32;
     m_converted.resize(static_cast<std::size_t>(capacity) * ring.channels());
     uint8_t* out = reinterpret_cast<uint8_t*>(m_converted.data());
+    // The resampler still holds the end of the earlier input: that comes out first.
+    const double outputStart = mediaStart - static_cast<double>(swr_get_delay(m_swr, kMicroseconds)) / kMicroseconds;
     const int produced = swr_convert(m_swr, &out, capacity, in, inFrames);
     if (produced <= 0)
         return true;
-    return emit(m_converted.data(), produced, mediaStart);
+    return emit(m_converted.data(), produced, outputStart);
 }
 
 bool AudioDecoder::emit(const int16_t* samples, int frames, double mediaStart)

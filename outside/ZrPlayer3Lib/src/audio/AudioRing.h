@@ -23,6 +23,7 @@ public:
     void configure(int channels, int rate, int deviceBytes, Clock* clock, const std::atomic<bool>* paused);
     int channels() const { return m_channels; }
     int rate() const { return m_rate; }
+    const Clock* clock() const { return m_clock; }
 
     /// Queues `frames` sample frames whose first one is at media time `mediaStart`, each
     /// covering `tempo / rate` media seconds. Waits while full. False when the serial is stale
