@@ -23,10 +23,12 @@
 
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -378,6 +380,35 @@ TEST_F(ControlBar, SpacePausesAndArrowsSeekTenSecondsOnRelease)
     key(QEvent::KeyRelease, Qt::Key_Left);
     key(QEvent::KeyRelease, Qt::Key_Right);
     EXPECT_EQ(FakeEngine::calls(), (Calls{"seekIncrement(-10)", "seekIncrement(10)"}));
+}
+
+// Wherever the focus is in the main window the player's keys are the bar's, and the focused
+// widget does not take them too; only a text field keeps them.
+TEST_F(ControlBar, KeysReachThePlayerWhereverTheFocusIsButInATextField)
+{
+    auto* panelButton = s_window->findChild<QPushButton*>("pushButton_net");
+    auto* tree = s_window->findChild<QTreeWidget*>("player_list");
+    ASSERT_NE(panelButton, nullptr);
+    ASSERT_NE(tree, nullptr);
+    QLineEdit field(s_window);
+    QSignalSpy clicked(panelButton, &QAbstractButton::clicked);
+    play();
+    const struct {
+        QWidget* focus;
+        bool playerKeys;
+    } cases[] = {{panelButton, true}, {tree, true}, {&field, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus->metaObject()->className());
+        const int before = bar()->state();
+        FakeEngine::clear();
+        QTest::keyClick(c.focus, Qt::Key_Space);
+        EXPECT_EQ(bar()->state(), c.playerKeys ? 3 - before : before); // playing 1, paused 2
+        FakeEngine::clear();
+        QTest::keyClick(c.focus, Qt::Key_Left);
+        EXPECT_EQ(FakeEngine::calls(), c.playerKeys ? Calls{"seekIncrement(-10)"} : Calls{});
+    }
+    EXPECT_EQ(clicked.count(), 0) << "Space did not click the focused button";
+    EXPECT_EQ(field.text(), " ");
 }
 
 TEST_F(ControlBar, EscapeLeavesFullScreenAndControlReturnSwitches)
