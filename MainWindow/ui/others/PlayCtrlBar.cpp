@@ -260,6 +260,7 @@ void PlayCtrlBar::slot_startPlayerEx(const QString& url)
         connect(m_view, &GraphicsView::sg_frameSizeChanged, m_caption, &GraphicsTextItem::movie_item_changed);
     }
     m_caption->hide_mark(false);
+    m_caption->forget_video();
     destroy_player();
 
     m_player = new zr::ZrPlayer;

@@ -675,6 +675,35 @@ TEST_F(ControlBar, CaptionShowsASecondAfterTheStartAndHidesWhenTheLessonStops)
     EXPECT_TRUE(strip->isHidden());
 }
 
+// A lesson whose first picture comes after the caption's second: the caption waits, hidden,
+// and then moves over that picture's area, not the last lesson's.
+TEST_F(ControlBar, OnASlowStartTheCaptionWaitsForTheFirstPicture)
+{
+    m_course.mark_content = "the last lesson";
+    m_course.show_mark = 1;
+    play();
+    GraphicsTextItem* text = caption();
+    ASSERT_NE(text, nullptr);
+    emit bar()->view()->sg_frameSizeChanged(1920, 1080);
+    bar()->slot_stopPlayer();
+
+    m_course.mark_content = "caption";
+    play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->toPlainText() == "caption"; }, 5000)) << "the caption's second";
+    EXPECT_FALSE(text->isVisible()) << "no picture yet";
+    EXPECT_FALSE(TextMarkMotion::instance().running());
+
+    emit bar()->view()->sg_frameSizeChanged(320, 240);
+    ASSERT_TRUE(text->isVisible());
+    ASSERT_TRUE(TextMarkMotion::instance().running());
+    const QPointF start = text->pos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->pos() != start; }, 5000));
+    EXPECT_GE(text->x(), -160 + 30);
+    EXPECT_LE(text->x() + text->boundingRect().width(), 160 - 30 + 1);
+    EXPECT_GE(text->y(), -120 + 30);
+    EXPECT_LE(text->y() + text->boundingRect().height(), 120 - 30 + 1);
+}
+
 // A start that another start replaced, or that was stopped, within its first second shows no
 // caption: the first caption to show is the one of the lesson that plays.
 TEST_F(ControlBar, OnlyTheLessonThatPlaysShowsItsCaption)
@@ -695,6 +724,7 @@ TEST_F(ControlBar, OnlyTheLessonThatPlaysShowsItsCaption)
         SCOPED_TRACE(stopFirst ? "stopped, then another start" : "replaced by another start");
         bar()->slot_stopPlayer();
         play();
+        emit bar()->view()->sg_frameSizeChanged(640, 360); // its first picture
         QStringList shown;
         QObject watcher;
         QObject::connect(text, &QGraphicsObject::visibleChanged, &watcher, [&] {
@@ -706,6 +736,7 @@ TEST_F(ControlBar, OnlyTheLessonThatPlaysShowsItsCaption)
         bar()->slot_startPlayerAsy(nextLesson.path, reinterpret_cast<quintptr>(&next));
         ASSERT_TRUE(QTest::qWaitFor([] { return bar()->state() == 1; }, 5000));
         EXPECT_FALSE(text->isVisible());
+        emit bar()->view()->sg_frameSizeChanged(640, 360);
         ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 5000));
         EXPECT_EQ(shown.join('|').toStdString(), "next");
     }
