@@ -504,7 +504,8 @@ bool PlayCtrlBar::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != m_mainWindow || is_text_field(widget))
+    const bool inMainWindow = widget == m_mainWindow || (widget && m_mainWindow->isAncestorOf(widget));
+    if (!inMainWindow || is_text_field(widget))
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (!is_player_key(key))
