@@ -113,7 +113,8 @@ void MainWindow::init_view()
     bar = ui->playctrlbar;
     bar->set_view(this, view, scene);
     wire();
-    installEventFilter(bar);
+    // The player's keys reach the bar wherever the focus is in this window.
+    qApp->installEventFilter(bar);
     setWindowTitle(g_mgr->appData->app_chinese_name());
     bar->setFixedHeight(bar->height());
     QTimer::singleShot(10, this, &MainWindow::slot_delay_splitter);
@@ -142,8 +143,9 @@ void MainWindow::init_updater()
         return;
     const bool ignore = g_mgr->config->value("cfg_update_ignore").toBool();
     updater = new Renewlib;
+    // Esc confirms: only the ignore button changes anything.
     updater->setPrompt([](const QString& title, const QString& text, const QStringList& buttons) {
-        return zr::MessageBox::information(nullptr, title, text, buttons);
+        return zr::MessageBox::information(nullptr, title, text, buttons, 0);
     });
     updater->init(edition->appname(), edition->version(), edition->others("cer_addr"), ignore,
                   save_update_ignore, g_mgr->config);

@@ -7,6 +7,7 @@
 #include "Tools.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -16,14 +17,31 @@ const char kProductName[] = "ZrPlayer";
 
 } // namespace
 
+namespace {
+
+void install(QTranslator* translator, bool loaded)
+{
+    if (loaded)
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+// Qt's own texts (the standard buttons, the file dialog) speak the program's language too.
 void load_language(QApplication* app)
 {
     const QLocale::Territory territory = QLocale::system().territory();
     const bool chinese = territory == QLocale::China || territory == QLocale::HongKong
                          || territory == QLocale::Taiwan;
     auto* translator = new QTranslator(app);
-    if (translator->load(chinese ? ":/cn.qm" : ":/english.qm"))
-        QApplication::installTranslator(translator);
+    install(translator, translator->load(chinese ? ":/cn.qm" : ":/english.qm"));
+    if (!chinese)
+        return;
+    auto* qtTexts = new QTranslator(app);
+    install(qtTexts, qtTexts->load(territory == QLocale::China ? "qtbase_zh_CN" : "qtbase_zh_TW",
+                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 }
 
 namespace startup {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev libxcb1-dev
   libjsoncpp-dev libcurl4-openssl-dev libssl-dev libmbedtls-dev zlib1g-dev
   libavutil-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavfilter-dev
   libasound2-dev libsecret-1-dev libcpp-httplib-dev

@@ -83,7 +83,7 @@ void ItemWidget::on_pushButton_cedit_clicked()
 
 void ItemWidget::on_pushButton_delete_clicked()
 {
-    if (zr::MessageBox::information(this, tr("提示"), tr("将清除该目录下的所有数据！"), {tr("取消"), tr("确定")}) == 1)
+    if (zr::MessageBox::information(this, tr("提示"), tr("将清除该目录下的所有数据！"), {tr("取消"), tr("确定")}, 0) == 1)
         emit sg_delete(item->uuid);
 }
 

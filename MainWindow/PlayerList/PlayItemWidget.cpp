@@ -274,7 +274,7 @@ void PlayItemWidget::slot_failed()
 void PlayItemWidget::slot_del()
 {
     const int answer = zr::MessageBox::information(this, tr("提示"), tr("是否确认删除当前已下载视频？"),
-                                                   {tr("删除"), tr("取消")});
+                                                   {tr("删除"), tr("取消")}, 1);
     if (answer != 0 || !has_lesson_file() || !m_download->remove_target())
         return;
     m_state = NotDownloaded;

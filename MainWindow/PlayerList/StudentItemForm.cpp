@@ -34,7 +34,7 @@ void StudentItemForm::set_checked(bool on)
 
 void StudentItemForm::on_pushButton_student_del_clicked()
 {
-    if (zr::MessageBox::information(this, tr("提示"), tr("是否确认删除当前帐号？"), {tr("删除"), tr("取消")}) != 0)
+    if (zr::MessageBox::information(this, tr("提示"), tr("是否确认删除当前帐号？"), {tr("删除"), tr("取消")}, 1) != 0)
         return;
     g_gdata->set_login(false);
     emit sg_delete(item);

@@ -27,6 +27,6 @@ void TreeHead::set_checked(bool checked)
 void TreeHead::on_toolButton_header_delete_clicked()
 {
     const Language& texts = g_gdata->language;
-    if (zr::MessageBox::information(this, texts.text(1), texts.text(200), {texts.text(130), texts.text(3)}) == 0)
+    if (zr::MessageBox::information(this, texts.text(1), texts.text(200), {texts.text(130), texts.text(3)}, 1) == 0)
         emit sg_remove(m_item);
 }

@@ -1,3 +1,4 @@
+#include "AdLabel.h"
 #include "SkinForm.h"
 
 #include <QApplication>
@@ -338,3 +339,16 @@ TEST_F(Theme, RowLabelsShowTheirState)
 }
 
 } // namespace
+
+// Without a colour of its own the text strip is white on its dark band, not black on the video.
+TEST_F(Theme, TextStripIsReadableWithoutAColourOfItsOwn)
+{
+    AdLabel strip;
+    strip.apply(R"({"text":"sale"})");
+    strip.resize(200, 40);
+    strip.ensurePolished();
+    EXPECT_TRUE(strip.styleSheet().isEmpty());
+    EXPECT_GT(strip.palette().color(strip.foregroundRole()).lightness(), 200);
+    const QColor band = strip.grab().toImage().pixelColor(190, 30);
+    EXPECT_LT(band.lightness(), 100) << band.name().toStdString();
+}

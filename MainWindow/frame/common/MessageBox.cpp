@@ -16,11 +16,11 @@ MessageBox::Hook& hook()
 } // namespace
 
 int MessageBox::information(QWidget* parent, const QString& title, const QString& text,
-                            const QStringList& buttons)
+                            const QStringList& buttons, int escape)
 {
     const QString shown = readable(text);
     if (hook())
-        return hook()({parent, title, shown, buttons});
+        return hook()({parent, title, shown, buttons, escape});
 
     QMessageBox box(QMessageBox::Information, title, shown, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
@@ -29,6 +29,8 @@ int MessageBox::information(QWidget* parent, const QString& title, const QString
         added.append(box.addButton(label, QMessageBox::AcceptRole));
     if (added.isEmpty())
         added.append(box.addButton(QMessageBox::Ok));
+    if (escape >= 0 && escape < added.size())
+        box.setEscapeButton(added.at(escape));
     box.exec();
     return int(added.indexOf(box.clickedButton()));
 }

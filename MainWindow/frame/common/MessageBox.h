@@ -22,6 +22,7 @@ public:
         QString title;
         QString text;
         QStringList buttons;
+        int escape = -1;
     };
     using Hook = std::function<int(const Call&)>;
 
@@ -30,10 +31,11 @@ public:
 
     MessageBox() = delete;
 
-    // Shows an information box; returns the index of the pressed button (-1 when closed).
+    // Shows an information box; returns the index of the pressed button. Esc and the close
+    // button press the button `escape` (a box of one button: that one; -1 when none was pressed).
     // Without button texts the box has one standard OK button. The hook sees the cut text.
     static int information(QWidget* parent, const QString& title, const QString& text,
-                           const QStringList& buttons = {});
+                           const QStringList& buttons = {}, int escape = -1);
 
     // The text as a box shows it.
     static QString readable(const QString& text);

@@ -22,10 +22,15 @@
 #include "playctrlbar_player.h"
 #include "ui_PlayCtrlBar.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QEnterEvent>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -255,6 +260,7 @@ void PlayCtrlBar::slot_startPlayerEx(const QString& url)
         connect(m_view, &GraphicsView::sg_frameSizeChanged, m_caption, &GraphicsTextItem::movie_item_changed);
     }
     m_caption->hide_mark(false);
+    m_caption->forget_video();
     destroy_player();
 
     m_player = new zr::ZrPlayer;
@@ -478,12 +484,50 @@ void PlayCtrlBar::on_toolButton_shot_clicked()
     emit sg_shot();
 }
 
-// The main window still receives every event.
+namespace {
+
+bool is_text_field(const QWidget* widget)
+{
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || (combo && combo->isEditable());
+}
+
+} // namespace
+
+// Sees the key events of the whole program. The player's keys are the main window's wherever its
+// focus is, except in a text field; a widget that has the focus does not also take them (Space
+// would click a button, the arrows move in a tree). The main window itself still gets every event.
 bool PlayCtrlBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_mainWindow && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
-        handle_key(static_cast<const QKeyEvent*>(event));
-    return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inMainWindow = widget == m_mainWindow || (widget && m_mainWindow->isAncestorOf(widget));
+    if (!inMainWindow || is_text_field(widget))
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!is_player_key(key))
+        return false;
+    handle_key(key);
+    return watched != m_mainWindow;
+}
+
+bool PlayCtrlBar::is_player_key(const QKeyEvent* event) const
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return true;
+    case Qt::Key_Escape:
+        return m_mainWindow->is_full_screen();
+    case Qt::Key_Return:
+        return event->modifiers().testFlag(Qt::ControlModifier);
+    default:
+        return false;
+    }
 }
 
 void PlayCtrlBar::handle_key(const QKeyEvent* event)

@@ -113,6 +113,7 @@ protected:
 private:
     void init_ui();
     void handle_key(const QKeyEvent* event);
+    bool is_player_key(const QKeyEvent* event) const;
     void apply_speed();
     void stop();
     bool is_current(int start) const { return start == m_startNumber; }

@@ -50,7 +50,7 @@ void ReadMetaNet::slot_read_failed()
     if (m_abandoned)
         return;
     const int answer = zr::MessageBox::information(nullptr, tr("错误"), tr("视频文件读取错误(鉴权失败，请重试)"),
-                                                   {tr("确定"), tr("取消")});
+                                                   {tr("确定"), tr("取消")}, 1);
     if (answer == 0)
         retry();
     else

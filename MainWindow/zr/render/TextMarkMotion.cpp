@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -11,9 +9,9 @@ namespace {
 constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
-int randomBelow(int bound)
+int randomBelow(std::minstd_rand& random, int bound)
 {
-    return std::rand() % bound;
+    return std::uniform_int_distribution<int>(0, bound - 1)(random);
 }
 
 int directionOf(int dx, int dy)
@@ -35,11 +33,11 @@ bool leaves(int position, int free, int step)
 
 // At an edge the drift turns at random; a new step that still leads out stays put on this
 // axis. True when it turned.
-bool turnAtEdge(int position, int free, const int (&steps)[8], int& direction, int& step)
+bool turnAtEdge(std::minstd_rand& random, int position, int free, const int (&steps)[8], int& direction, int& step)
 {
     if (!leaves(position, free, step))
         return false;
-    direction = (randomBelow(8) + direction) % 8;
+    direction = (randomBelow(random, 8) + direction) % 8;
     step = steps[direction];
     if (leaves(position, free, step))
         step = 0;
@@ -87,7 +85,6 @@ void TextMarkMotion::start(unsigned mode, Callback callback, void* user, int are
 void TextMarkMotion::configure(unsigned mode, int areaWidth, int areaHeight, int textWidth, int textHeight, int step)
 {
     m_lanes.initialised = false;
-    std::srand(unsigned(std::time(nullptr)));
     m_mode = mode;
     m_areaWidth = areaWidth;
     m_areaHeight = areaHeight;
@@ -170,7 +167,7 @@ void TextMarkMotion::loop()
         }
         tick();
         if (position.pause)
-            sleep_while((randomBelow(5) + 1) * 1000);
+            sleep_while((randomBelow(m_random, 5) + 1) * 1000);
     }
 }
 
@@ -222,21 +219,18 @@ void TextMarkMotion::next_position(Position& position)
 void TextMarkMotion::drift_step(int freeWidth, int freeHeight, int step, Position& position)
 {
     const int s = step > 0 ? step : 2;
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    std::srand(unsigned(now.count()));
     Drift& drift = m_drift;
     if (!drift.started) {
-        drift.x = freeWidth > 0 ? randomBelow(freeWidth) : 0;
-        drift.y = freeHeight > 0 ? randomBelow(freeHeight) : 0;
-        drift.direction = randomBelow(8);
+        drift.x = freeWidth > 0 ? randomBelow(m_random, freeWidth) : 0;
+        drift.y = freeHeight > 0 ? randomBelow(m_random, freeHeight) : 0;
+        drift.direction = randomBelow(m_random, 8);
         drift.started = true;
     }
     int dx = kDx[drift.direction];
     int dy = kDy[drift.direction];
     position.opacity = 1.0;
-    const bool turnedAcross = turnAtEdge(drift.x, freeWidth, kDx, drift.direction, dx);
-    const bool turnedUpOrDown = turnAtEdge(drift.y, freeHeight, kDy, drift.direction, dy);
+    const bool turnedAcross = turnAtEdge(m_random, drift.x, freeWidth, kDx, drift.direction, dx);
+    const bool turnedUpOrDown = turnAtEdge(m_random, drift.y, freeHeight, kDy, drift.direction, dy);
     if (turnedAcross && turnedUpOrDown) {
         const int used = directionOf(dx, dy);
         if (used >= 0)
@@ -258,8 +252,7 @@ void TextMarkMotion::lane_step(int freeWidth, int freeHeight, int step, Position
             lanes.lane[i].direction = rightwards ? 1 : -1;
             lanes.lane[i].y = (i / 2 + 1) * freeHeight / 5;
         }
-        std::srand(unsigned(std::time(nullptr)));
-        lanes.current = randomBelow(8);
+        lanes.current = randomBelow(m_random, 8);
         lanes.travelled = 0;
         lanes.hold = 3000;
         lanes.held = 0;
@@ -282,7 +275,7 @@ void TextMarkMotion::lane_step(int freeWidth, int freeHeight, int step, Position
         }
         return;
     }
-    lanes.current = otherParity(randomBelow(8), lanes.current, 8);
+    lanes.current = otherParity(randomBelow(m_random, 8), lanes.current, 8);
     position.opacity = 0.0;
     lanes.travelled = 0;
     lanes.held = 0;
@@ -299,15 +292,14 @@ void TextMarkMotion::corner_step(int freeWidth, int freeHeight, Position& positi
         const int ys[4] = {0, 0, freeHeight, freeHeight};
         std::copy(xs, xs + 4, corners.x);
         std::copy(ys, ys + 4, corners.y);
-        std::srand(unsigned(std::time(nullptr)));
-        corners.current = randomBelow(4);
+        corners.current = randomBelow(m_random, 4);
         corners.initialised = true;
     }
     position.x = corners.x[corners.current];
     position.y = corners.y[corners.current];
     if (corners.spent > corners.time) {
         corners.spent = 0;
-        corners.current = otherParity(randomBelow(4), corners.current, 4);
+        corners.current = otherParity(randomBelow(m_random, 4), corners.current, 4);
         position.opacity = 0.0;
     } else {
         corners.spent += kTickMs;

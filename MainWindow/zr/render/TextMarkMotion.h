@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
 
 // Moves the caption over the video. A thread of its own (the mover) computes a new position at
@@ -126,4 +127,6 @@ private:
     Drift m_drift;
     Lanes m_lanes;
     Corners m_corners;
+    // A generator of its own: the process's rand() is not the mover's to reseed or share.
+    std::minstd_rand m_random{std::random_device{}()};
 };

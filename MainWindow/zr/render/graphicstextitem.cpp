@@ -36,11 +36,22 @@ GraphicsTextItem::~GraphicsTextItem()
     TextMarkMotion::instance().reset();
 }
 
+// A caption that moves, or waits for the video, moves over the video's new area.
 void GraphicsTextItem::movie_item_changed(int width, int height)
 {
     m_videoWidth = width;
     m_videoHeight = height;
     setFont(QFont("Times", fontPointsFor(height), QFont::Bold));
+    if (m_mode != TextMarkMotion::kNone) {
+        start_motion();
+        setVisible(m_shown && knows_video());
+    }
+}
+
+void GraphicsTextItem::forget_video()
+{
+    m_videoWidth = 0;
+    m_videoHeight = 0;
 }
 
 void GraphicsTextItem::slot_setPos(int x, int y, qreal opacity)
@@ -53,25 +64,34 @@ void GraphicsTextItem::show_mark(const QString& text, unsigned int mode)
 {
     setDefaultTextColor(Qt::lightGray);
     setPlainText(text);
-    const QRectF bounds = boundingRect();
-    m_textWidth = int(bounds.width());
-    m_textHeight = int(bounds.height());
-    const unsigned motionMode = mode <= TextMarkMotion::kLanes ? mode : TextMarkMotion::kDrift;
+    m_mode = mode <= TextMarkMotion::kLanes ? mode : TextMarkMotion::kDrift;
+    start_motion();
+}
 
-    // The old run ends before the new one takes its number.
+// The old run ends before the new one takes its number. Without the video's size the mover
+// would place the caption in no area at all, so it waits for the size.
+void GraphicsTextItem::start_motion()
+{
     TextMarkMotion& motion = TextMarkMotion::instance();
     motion.stop();
     ++m_run;
-    motion.start(motionMode, &GraphicsTextItem::mark_pos_callback, this, m_videoWidth, m_videoHeight, m_textWidth,
+    if (!knows_video() && m_mode != TextMarkMotion::kNone)
+        return;
+    const QRectF bounds = boundingRect();
+    m_textWidth = int(bounds.width());
+    m_textHeight = int(bounds.height());
+    motion.start(m_mode, &GraphicsTextItem::mark_pos_callback, this, m_videoWidth, m_videoHeight, m_textWidth,
                  m_textHeight, kCaptionStep);
 }
 
 void GraphicsTextItem::hide_mark(bool visible)
 {
+    m_shown = visible;
     if (visible) {
-        show();
+        setVisible(knows_video());
         return;
     }
+    m_mode = TextMarkMotion::kNone;
     TextMarkMotion::instance().reset();
     ++m_run;
     hide();

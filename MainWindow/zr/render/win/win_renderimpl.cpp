@@ -149,7 +149,7 @@ void WinRenderImpl::slot_shot()
     const QImage picture = pictureCopy();
     if (picture.isNull())
         return;
-    if (MessageBox::information(nullptr, tr("提示"), tr("截图成功!"), {tr("取消"), tr("另存为")})
+    if (MessageBox::information(nullptr, tr("提示"), tr("截图成功!"), {tr("取消"), tr("另存为")}, 0)
         != kSaveAsButton)
         return;
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -230,4 +231,16 @@ TEST_F(Accounts, AnAccountDeletedAndAddedAgainHasItsPasswordKeptAgain)
 
     m_list.add_student(loggedIn("pia", "pia-password"));
     EXPECT_EQ(savedPassword("pia"), "pia-password");
+}
+
+// The account's name comes from the platform: it is shown as it is written, never as markup.
+TEST_F(Accounts, TheAccountNameIsShownAsPlainText)
+{
+    const QString markup = "<img src=\"file:///tmp/x.png\"><b>kim</b>";
+    m_list.add_student(loggedIn(markup, "kim-password"));
+    ASSERT_EQ(m_list.count(), 1);
+    auto* name = row(0)->findChild<QLabel*>("label_student_name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->text(), markup);
 }

@@ -16,6 +16,29 @@ TEST(MessageBox, ShowsMarkupAsPlainTextAndAnswersWithThePressedButton)
     EXPECT_EQ(watcher.shown[0].format, Qt::PlainText);
 }
 
+// Esc and the close button answer with the button that the box names for them.
+TEST(MessageBox, EscapeAndCloseAnswerWithTheEscapeButton)
+{
+    const struct {
+        QString answer;
+        QStringList buttons;
+        int escape;
+        int expected;
+    } cases[] = {
+        {BoxWatcher::kEscape, {"确定", "取消"}, 1, 1},
+        {BoxWatcher::kClose, {"确定", "取消"}, 1, 1},
+        {BoxWatcher::kEscape, {"取消", "另存为"}, 0, 0},
+        {BoxWatcher::kClose, {"删除", "取消"}, 1, 1},
+        {BoxWatcher::kEscape, {"确定"}, -1, 0},
+    };
+    for (const auto& c : cases) {
+        BoxWatcher watcher(c.answer);
+        EXPECT_EQ(MessageBox::information(nullptr, "提示", "?", c.buttons, c.escape), c.expected)
+            << c.answer.toStdString() << " " << c.buttons.join(',').toStdString();
+        EXPECT_EQ(watcher.ignored, 0) << c.answer.toStdString() << " " << c.buttons.join(',').toStdString();
+    }
+}
+
 TEST(MessageBox, LongTextsAreCutToAReadableLength)
 {
     const int limit = MessageBox::kTextLimit;

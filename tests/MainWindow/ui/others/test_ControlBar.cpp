@@ -23,10 +23,12 @@
 
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -380,6 +382,35 @@ TEST_F(ControlBar, SpacePausesAndArrowsSeekTenSecondsOnRelease)
     EXPECT_EQ(FakeEngine::calls(), (Calls{"seekIncrement(-10)", "seekIncrement(10)"}));
 }
 
+// Wherever the focus is in the main window the player's keys are the bar's, and the focused
+// widget does not take them too; only a text field keeps them.
+TEST_F(ControlBar, KeysReachThePlayerWhereverTheFocusIsButInATextField)
+{
+    auto* panelButton = s_window->findChild<QPushButton*>("pushButton_net");
+    auto* tree = s_window->findChild<QTreeWidget*>("player_list");
+    ASSERT_NE(panelButton, nullptr);
+    ASSERT_NE(tree, nullptr);
+    QLineEdit field(s_window);
+    QSignalSpy clicked(panelButton, &QAbstractButton::clicked);
+    play();
+    const struct {
+        QWidget* focus;
+        bool playerKeys;
+    } cases[] = {{panelButton, true}, {tree, true}, {&field, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus->metaObject()->className());
+        const int before = bar()->state();
+        FakeEngine::clear();
+        QTest::keyClick(c.focus, Qt::Key_Space);
+        EXPECT_EQ(bar()->state(), c.playerKeys ? 3 - before : before); // playing 1, paused 2
+        FakeEngine::clear();
+        QTest::keyClick(c.focus, Qt::Key_Left);
+        EXPECT_EQ(FakeEngine::calls(), c.playerKeys ? Calls{"seekIncrement(-10)"} : Calls{});
+    }
+    EXPECT_EQ(clicked.count(), 0) << "Space did not click the focused button";
+    EXPECT_EQ(field.text(), " ");
+}
+
 TEST_F(ControlBar, EscapeLeavesFullScreenAndControlReturnSwitches)
 {
     auto* full = child<QPushButton>("pushButton_full");
@@ -644,6 +675,35 @@ TEST_F(ControlBar, CaptionShowsASecondAfterTheStartAndHidesWhenTheLessonStops)
     EXPECT_TRUE(strip->isHidden());
 }
 
+// A lesson whose first picture comes after the caption's second: the caption waits, hidden,
+// and then moves over that picture's area, not the last lesson's.
+TEST_F(ControlBar, OnASlowStartTheCaptionWaitsForTheFirstPicture)
+{
+    m_course.mark_content = "the last lesson";
+    m_course.show_mark = 1;
+    play();
+    GraphicsTextItem* text = caption();
+    ASSERT_NE(text, nullptr);
+    emit bar()->view()->sg_frameSizeChanged(1920, 1080);
+    bar()->slot_stopPlayer();
+
+    m_course.mark_content = "caption";
+    play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->toPlainText() == "caption"; }, 5000)) << "the caption's second";
+    EXPECT_FALSE(text->isVisible()) << "no picture yet";
+    EXPECT_FALSE(TextMarkMotion::instance().running());
+
+    emit bar()->view()->sg_frameSizeChanged(320, 240);
+    ASSERT_TRUE(text->isVisible());
+    ASSERT_TRUE(TextMarkMotion::instance().running());
+    const QPointF start = text->pos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->pos() != start; }, 5000));
+    EXPECT_GE(text->x(), -160 + 30);
+    EXPECT_LE(text->x() + text->boundingRect().width(), 160 - 30 + 1);
+    EXPECT_GE(text->y(), -120 + 30);
+    EXPECT_LE(text->y() + text->boundingRect().height(), 120 - 30 + 1);
+}
+
 // A start that another start replaced, or that was stopped, within its first second shows no
 // caption: the first caption to show is the one of the lesson that plays.
 TEST_F(ControlBar, OnlyTheLessonThatPlaysShowsItsCaption)
@@ -664,6 +724,7 @@ TEST_F(ControlBar, OnlyTheLessonThatPlaysShowsItsCaption)
         SCOPED_TRACE(stopFirst ? "stopped, then another start" : "replaced by another start");
         bar()->slot_stopPlayer();
         play();
+        emit bar()->view()->sg_frameSizeChanged(640, 360); // its first picture
         QStringList shown;
         QObject watcher;
         QObject::connect(text, &QGraphicsObject::visibleChanged, &watcher, [&] {
@@ -675,6 +736,7 @@ TEST_F(ControlBar, OnlyTheLessonThatPlaysShowsItsCaption)
         bar()->slot_startPlayerAsy(nextLesson.path, reinterpret_cast<quintptr>(&next));
         ASSERT_TRUE(QTest::qWaitFor([] { return bar()->state() == 1; }, 5000));
         EXPECT_FALSE(text->isVisible());
+        emit bar()->view()->sg_frameSizeChanged(640, 360);
         ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 5000));
         EXPECT_EQ(shown.join('|').toStdString(), "next");
     }

@@ -1,6 +1,7 @@
 // Online lessons of the loopback test platform, through the real network module and engine.
 #include "GData.h"
 #include "ItemData.h"
+#include "BoxWatcher.h"
 #include "MainWindow.h"
 #include "NetMgr.h"
 #include "OnlineLessonTest.h"
@@ -54,19 +55,22 @@ TEST_F(OnlinePlay, RefusedSignatureAnsweredWithRetryRequestsANewOne)
     bar()->slot_stopPlayer();
 }
 
-// Given up in its box, a start that failed leaves the start page still, without its animation.
-TEST_F(OnlinePlay, AFailedStartGivenUpStopsTheLoadingAnimation)
+// The retry box answered with Esc gives the start up ("取消"), and the start page stands still,
+// without its loading animation.
+TEST_F(OnlinePlay, AFailedStartGivenUpWithEscStopsTheLoadingAnimation)
 {
     m_lesson->play_url = m_lesson->download_url + "?expires=1&sig=forged";
-    zr::MessageBox::setHook([this](const zr::MessageBox::Call& call) {
-        m_boxes.append(call);
-        return 1; // "取消"
-    });
+    zr::MessageBox::setHook({});
+    BoxWatcher escape(BoxWatcher::kEscape);
+    QSignalSpy started(bar(), &PlayCtrlBar::sg_start);
     startLesson();
     auto* startPage = g_gdata->mainWindow->findChild<StartForm*>();
     ASSERT_NE(startPage, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, 20000));
-    EXPECT_EQ(boxTexts(), QStringList{"视频文件读取错误(鉴权失败，请重试)"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !escape.shown.isEmpty() && !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_EQ(escape.shown.size(), 1);
+    EXPECT_EQ(escape.shown[0].text, "视频文件读取错误(鉴权失败，请重试)");
+    EXPECT_EQ(escape.ignored, 0) << "Esc closed the box";
+    EXPECT_EQ(started.count(), 0) << "no second start";
     EXPECT_TRUE(startPage->findChild<QLabel*>("label_loading")->isHidden());
     EXPECT_EQ(startPage->findChild<QMovie*>()->state(), QMovie::NotRunning);
 }
