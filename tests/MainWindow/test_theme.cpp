@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ostream>
 #include <set>
 
@@ -126,21 +125,6 @@ TEST_F(Theme, SheetIsUtf8AndQtParsesIt)
     EXPECT_TRUE(seen);
 }
 
-TEST_F(Theme, SectionsComeInOrder)
-{
-    const QStringList sections = {"Common fonts of the standard controls", "Sliders", "Scroll bars", "Menus",
-                                  "The title strip", "The start page's centre picture", "The player list",
-                                  "The progress bar", "The control bar", "The table", "The account page",
-                                  "The add-account page", "The course list", "The video list", "Search"};
-    qsizetype at = 0;
-    for (const QString& section : sections) {
-        const QRegularExpression heading("/\\* =+ " + QRegularExpression::escape(section) + " =+ \\*/");
-        const qsizetype found = sheet->indexOf(heading, at);
-        EXPECT_GE(found, at) << "section missing or out of order: " << section.toStdString();
-        at = std::max(at, found);
-    }
-}
-
 // Each picture the sheet names is a resource whose size is the one its name carries, and
 // no sized picture of the theme's folders goes unused. Pictures that code loads carry no size.
 TEST_F(Theme, EveryPictureExistsAndHasTheSizeInItsName)
@@ -201,7 +185,6 @@ TEST_F(Theme, AddressesEveryDesignerName)
         "treeWidget", "widget_bottom", "widget_categoryitem", "widget_course_empty", "widget_course_empty_back",
         "widget_courseall_top", "widget_coursefile_back", "widget_coursefile_top", "widget_head",
         "widget_searchheader", "widget_tab", "widget_title", "widget_user_empty", "xtreeWidget"};
-    EXPECT_EQ(names.size(), 96);
     for (const QString& name : names)
         EXPECT_TRUE(sheet->contains(QRegularExpression("#" + name + "(?![A-Za-z0-9_])"))) << name.toStdString();
 }

@@ -18,6 +18,7 @@ struct Record
     bool played = false;
     bool muted = false;
     std::map<const zr::ZrPlayer*, bool> paused;
+    std::vector<std::string> metaReads;
 };
 
 Record& record()
@@ -64,6 +65,7 @@ void clear()
 {
     std::lock_guard<std::mutex> lock(record().mutex);
     record().calls.clear();
+    record().metaReads.clear();
 }
 
 zr::CtrlFunc* last_table()
@@ -81,6 +83,12 @@ int reader_threads_ended()
     return g_readerThreadsEnded;
 }
 
+std::vector<std::string> meta_reads()
+{
+    std::lock_guard<std::mutex> lock(record().mutex);
+    return record().metaReads;
+}
+
 } // namespace FakeEngine
 
 namespace zr {
@@ -90,6 +98,10 @@ std::string ZrParser::read_meta_ex(const char* url)
 {
     thread_local ReaderThread thread;
     const std::string source(url);
+    {
+        std::lock_guard<std::mutex> lock(record().mutex);
+        record().metaReads.push_back(source);
+    }
     if (source.empty() || source.find("unplayable") != std::string::npos)
         throw std::runtime_error("refused");
     return R"({"duration":3000})";

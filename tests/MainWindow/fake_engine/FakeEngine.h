@@ -19,5 +19,7 @@ zr::CtrlFunc* last_table();
 void set_muted(bool muted);
 // How many threads that read meta text have ended; a thread that ends has queued its answer.
 int reader_threads_ended();
+// The URLs whose meta text was read since the last clear, in order.
+std::vector<std::string> meta_reads();
 
 } // namespace FakeEngine

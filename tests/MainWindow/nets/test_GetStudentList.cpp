@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QVariant>
 
 #include <mutex>
 
@@ -128,40 +129,47 @@ TEST_F(Library, EveryFieldOfTheReplyReachesTheItemsDepthFirst)
     ASSERT_EQ(uuids(), QStringList({"top:0", "f1:1", "pic:1", "course:1", "deep:2", "second:0"}));
 
     const tree::ItemData* folder = m_student.items[0];
-    EXPECT_EQ(folder->account_id, 70);
-    EXPECT_EQ(folder->id, 1);
-    EXPECT_EQ(folder->parent_uuid, "");
-    EXPECT_EQ(folder->category, 6);
-    EXPECT_EQ(folder->path, "/分类");
-    EXPECT_EQ(folder->name, "分类");
-    EXPECT_EQ(folder->discrible, "描述");
-    EXPECT_EQ(folder->order_num, 3);
-    EXPECT_EQ(folder->remark1, "r1");
-    EXPECT_EQ(folder->remark2, "{\"ad\":1}");
-    EXPECT_EQ(folder->preimg_uuid, "p1");
-    EXPECT_EQ(folder->file_type, 0);
-    EXPECT_FALSE(folder->local);
-
     const tree::ItemData* file = m_student.items[1];
-    EXPECT_EQ(file->account_id, 70);
-    EXPECT_EQ(file->id, 77);
-    EXPECT_EQ(file->parent_uuid, "top");
-    EXPECT_EQ(file->category, 11);
-    EXPECT_EQ(file->name, "第一课");
-    EXPECT_EQ(file->discrible, "d");
-    EXPECT_EQ(file->order_num, 2);
-    EXPECT_TRUE(file->upload_finished);
-    EXPECT_EQ(file->preimg_uuid, "p2");
-    EXPECT_EQ(file->src_md5, kMd5);
-    EXPECT_EQ(file->md5, "m");
-    EXPECT_EQ(file->zr_path, "z");
-    EXPECT_EQ(file->duration, 61);
-    EXPECT_EQ(file->file_type, 0);
-    EXPECT_EQ(file->size, 5000000000LL);
-    EXPECT_EQ(file->download_url, "https://h/f1.zr");
-    EXPECT_EQ(file->upload_key, "k/f1.zr");
-    EXPECT_EQ(file->path, "/fp");
-    EXPECT_TRUE(file->remark1.isEmpty());
+    const struct {
+        const char* field;
+        QVariant read;
+        QVariant expected;
+    } fields[] = {
+        {"folder account_id", folder->account_id, 70},
+        {"folder id", folder->id, 1},
+        {"folder parent_uuid", folder->parent_uuid, ""},
+        {"folder category", folder->category, 6},
+        {"folder path", folder->path, "/分类"},
+        {"folder name", folder->name, "分类"},
+        {"folder discrible", folder->discrible, "描述"},
+        {"folder order_num", folder->order_num, 3},
+        {"folder remark1", folder->remark1, "r1"},
+        {"folder remark2", folder->remark2, "{\"ad\":1}"},
+        {"folder preimg_uuid", folder->preimg_uuid, "p1"},
+        {"folder file_type", folder->file_type, 0},
+        {"folder local", folder->local, false},
+        {"file account_id", file->account_id, 70},
+        {"file id", file->id, 77},
+        {"file parent_uuid", file->parent_uuid, "top"},
+        {"file category", file->category, 11},
+        {"file name", file->name, "第一课"},
+        {"file discrible", file->discrible, "d"},
+        {"file order_num", file->order_num, 2},
+        {"file upload_finished", file->upload_finished, true},
+        {"file preimg_uuid", file->preimg_uuid, "p2"},
+        {"file src_md5", file->src_md5, kMd5},
+        {"file md5", file->md5, "m"},
+        {"file zr_path", file->zr_path, "z"},
+        {"file duration", file->duration, 61},
+        {"file file_type", file->file_type, 0},
+        {"file size", file->size, 5000000000LL},
+        {"file download_url", file->download_url, "https://h/f1.zr"},
+        {"file upload_key", file->upload_key, "k/f1.zr"},
+        {"file path", file->path, "/fp"},
+        {"file remark1", file->remark1, ""},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(f.read, f.expected) << f.field << " reads " << f.read.toString().toStdString();
 
     // A picture is cached in the user's own cache folder under its MD5 and last extension.
     const tree::ItemData* picture = m_student.items[2];

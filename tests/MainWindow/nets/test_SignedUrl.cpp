@@ -38,14 +38,14 @@ protected:
         LibraryTest::TearDown();
     }
 
-    // Started and awaited as playback and downloads do it: the caller's wait ends on sg_finished().
-    Outcome awaitSigned(SignedUrlRequest* request, const std::function<void()>& start)
+    // Awaited as playback and downloads do it: the caller's wait ends on sg_finished(). The
+    // answer of a started request comes queued, so all of it is seen.
+    Outcome awaitSigned(SignedUrlRequest* request)
     {
         m_events.clear();
         QObject::connect(request, qOverload<int>(&NetObject::sg_finished), [this](int) { m_events << "finished(id)"; });
         QObject::connect(request, qOverload<>(&NetObject::sg_finished), [this] { m_events << "finished()"; });
         QObject::connect(request, &SignedUrlRequest::sg_newversion, [this] { m_events << "newversion"; });
-        start();
         EXPECT_TRUE(request->wait_answer(5000));
         return {request->signed_url, m_events};
     }
@@ -56,46 +56,47 @@ protected:
 
 } // namespace
 
-TEST_F(SignedUrl, PlayUrlIsRequestedOnceWithTheLessonAndTheAccount)
+// Each is sent once, to its own operation with the token, and gives the URL of a good reply.
+// The download also names the file, the course and the platform.
+TEST_F(SignedUrl, EachRequestIsSentOnceWithTheLessonTheAccountAndItsOwnFields)
 {
-    m_net->script("GetSignedUrl", true, R"({"signed_url":"https://cdn/v.zr?exp=1&sig=ab"})");
-    auto* request = NetMgr::instance()->create<GetSignedUrl>();
-    const Outcome outcome = awaitSigned(request, [&] { request->start("https://h/课/v.zr", 11, 70, "tok-3", false); });
+    const struct {
+        const char* operation;
+        std::function<SignedUrlRequest*()> start;
+        const char* token;
+        const char* sent;
+    } cases[] = {
+        {"GetSignedUrl",
+         [] {
+             auto* r = NetMgr::instance()->create<GetSignedUrl>();
+             r->start("https://h/课/v.zr", 11, 70, "tok-3", false);
+             return r;
+         },
+         "tok-3", R"({"url":"https://h/课/v.zr","student_id":11,"account_id":70})"},
+        {"GetSignedDownloadUrl",
+         [] {
+             auto* r = NetMgr::instance()->create<GetSignedDownloadUrl>();
+             r->start("https://h/d.zr", 11, 70, 42, 900, 77, "tok-4", false);
+             return r;
+         },
+         "tok-4",
+         R"({"url":"https://h/d.zr","student_id":11,"account_id":70,"course_id":42,"file_id":77,"platform":1,
+             "student_course_id":900})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        m_net->reset();
+        m_net->script(c.operation, true, R"({"errmsg":"","signed_url":"https://cdn/v.zr?exp=1&sig=ab"})");
+        const Outcome outcome = awaitSigned(c.start());
 
-    EXPECT_EQ(outcome.signed_url, "https://cdn/v.zr?exp=1&sig=ab");
-    EXPECT_EQ(outcome.events, QStringList({"finished(id)", "finished()"}));
-    const std::vector<ScriptedNet::Call> calls = m_net->calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].operation, "GetSignedUrl");
-    EXPECT_EQ(calls[0].extra, "tok-3");
-    const Json::Value sent = requestJson(calls[0].request);
-    EXPECT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent["url"].asString(), "https://h/课/v.zr");
-    EXPECT_EQ(sent["student_id"].asInt(), 11);
-    EXPECT_EQ(sent["account_id"].asInt(), 70);
-}
-
-TEST_F(SignedUrl, DownloadUrlNamesTheFileTheCourseAndThePlatform)
-{
-    m_net->script("GetSignedDownloadUrl", true, R"({"errmsg":"","signed_url":"https://cdn/d?sig=1"})");
-    auto* request = NetMgr::instance()->create<GetSignedDownloadUrl>();
-    const Outcome outcome =
-        awaitSigned(request, [&] { request->start("https://h/d.zr", 11, 70, 42, 900, 77, "tok-4", false); });
-
-    EXPECT_EQ(outcome.signed_url, "https://cdn/d?sig=1");
-    const std::vector<ScriptedNet::Call> calls = m_net->calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].operation, "GetSignedDownloadUrl");
-    EXPECT_EQ(calls[0].extra, "tok-4");
-    const Json::Value sent = requestJson(calls[0].request);
-    EXPECT_EQ(sent.size(), 7u);
-    EXPECT_EQ(sent["url"].asString(), "https://h/d.zr");
-    EXPECT_EQ(sent["student_id"].asInt(), 11);
-    EXPECT_EQ(sent["account_id"].asInt(), 70);
-    EXPECT_EQ(sent["course_id"].asInt(), 42);
-    EXPECT_EQ(sent["file_id"].asInt(), 77);
-    EXPECT_EQ(sent["platform"].asInt(), 1);
-    EXPECT_EQ(sent["student_course_id"].asInt(), 900);
+        EXPECT_EQ(outcome.signed_url, "https://cdn/v.zr?exp=1&sig=ab");
+        EXPECT_EQ(outcome.events, QStringList({"finished(id)", "finished()"}));
+        const std::vector<ScriptedNet::Call> calls = m_net->calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].operation, c.operation);
+        EXPECT_EQ(calls[0].extra, c.token);
+        EXPECT_EQ(requestJson(calls[0].request).toStyledString(), requestJson(c.sent).toStyledString());
+    }
 }
 
 // sg_finished() comes exactly once on every path and before any box, so the caller's wait ends
@@ -122,19 +123,18 @@ TEST_F(SignedUrl, EveryReplyEndsTheWaitOnceAndOnlyAGoodOneGivesAUrl)
     for (const auto& c : cases) {
         for (const bool download : {false, true}) {
             SignedUrlRequest* request = nullptr;
-            std::function<void()> start;
             if (download) {
                 m_net->script("GetSignedDownloadUrl", c.ok, c.out);
                 auto* r = NetMgr::instance()->create<GetSignedDownloadUrl>();
-                start = [r] { r->start("https://h/x", 1, 2, 3, 4, 5, "t", false); };
+                r->start("https://h/x", 1, 2, 3, 4, 5, "t", false);
                 request = r;
             } else {
                 m_net->script("GetSignedUrl", c.ok, c.out);
                 auto* r = NetMgr::instance()->create<GetSignedUrl>();
-                start = [r] { r->start("https://h/x", 1, 2, "t", false); };
+                r->start("https://h/x", 1, 2, "t", false);
                 request = r;
             }
-            const Outcome outcome = awaitSigned(request, start);
+            const Outcome outcome = awaitSigned(request);
             EXPECT_EQ(outcome.signed_url, c.url) << c.out << download;
             EXPECT_EQ(outcome.events, c.events) << c.out << download;
         }

@@ -1,4 +1,5 @@
 // The course page: its search and its cover picture, the cover against the loopback platform.
+#include "CachedPicture.h"
 #include "CourseDetailForm.h"
 #include "CourseFixture.h"
 #include "FaultServer.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -213,6 +216,57 @@ TEST_F(CoverPicture, AServerErrorLeavesTheDefaultPicture)
     EXPECT_EQ(m_server.requests("pictures"), 1);
     EXPECT_EQ(centre(widget), defaultCentre());
     EXPECT_FALSE(QFileInfo::exists(m_cover.path));
+}
+
+namespace {
+
+// Runs `before` once, just before the first queued call reaches `watched`.
+class BeforeFirstQueuedCall : public QObject
+{
+public:
+    BeforeFirstQueuedCall(QObject& watched, std::function<void()> before)
+        : m_before(std::move(before))
+    {
+        watched.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && m_before)
+            std::exchange(m_before, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> m_before;
+};
+
+} // namespace
+
+// The check of a picture asked for earlier answers after the cover was asked for: it neither
+// deletes the cover's good copy nor fetches it. Fetches fail here, so a deleted copy stays gone.
+TEST_F(CoverPicture, ALateCheckOfAnEarlierPictureLeavesTheCurrentOneAlone)
+{
+    tree::ItemData earlier = m_cover;
+    earlier.src_md5 = QString(32, 'a');
+    earlier.path = LibraryPath::picture(LibraryPath::picture_folder(), earlier.src_md5, earlier.upload_key);
+    writeCover("not the earlier picture", earlier.path);
+    writeCover(m_png, m_cover.path);
+    RouteFault fault;
+    fault.kind = RouteFault::Kind::Status;
+    fault.status = 500;
+    m_server.setFault("pictures", fault);
+
+    CachedPicture picture;
+    QSignalSpy ready(&picture, &CachedPicture::sg_ready);
+    // The earlier check's answer is the first call that reaches the picture.
+    const BeforeFirstQueuedCall late(picture, [&] { picture.request(&m_cover); });
+    ASSERT_TRUE(picture.request(&earlier));
+    ASSERT_TRUE(ready.wait());
+    EXPECT_EQ(ready.at(0).at(0).value<quintptr>(), reinterpret_cast<quintptr>(&m_cover));
+    EXPECT_EQ(coverBytes(), m_png);
+    EXPECT_EQ(m_server.requests("pictures"), 0);
+    EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
 }
 
 // A path the cache would not have given, or none: nothing is read, deleted or fetched.

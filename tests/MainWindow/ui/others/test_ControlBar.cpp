@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -445,7 +446,8 @@ TEST_F(ControlBar, EscapeLeavesFullScreenAndControlReturnSwitches)
 TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
 {
     ScriptedNet& net = ScriptedNet::install();
-    net.script("GetSignedUrl", true, R"({"errcode":0,"signed_url":"http://media.example/a.mp4?sig=1"})");
+    const std::string signedUrl = "http://media.example/a.mp4?sig=1";
+    net.script("GetSignedUrl", true, R"({"errcode":0,"signed_url":")" + signedUrl + R"("})");
 
     const QString other = "/lessons/other.mp4";
     tree::ItemData otherLesson;
@@ -510,6 +512,11 @@ TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
              start(broken.path, m_course);
              followUp();
          }},
+        {"a meta-read answer of a course with an advertisement",
+         [&](const FollowUp& followUp) {
+             start(afterAd.path, adCourse);
+             followUp();
+         }},
         {"an advertisement's end",
          [&](const FollowUp& followUp) {
              start(afterAd.path, adCourse);
@@ -534,6 +541,23 @@ TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
              });
              start(online.download_url, onlineCourse);
              returned = true;
+         }},
+        {"an open failure's end report",
+         [&](const FollowUp& followUp) {
+             play();
+             zr::CtrlFunc* table = FakeEngine::last_table();
+             // The engine waits until its box is closed, so the reports come from a thread that
+             // the GUI thread does not wait for.
+             std::thread engine([=] {
+                 table->on_state(table->state_user, 17, 0, "");
+                 table->on_state(table->state_user, 1, 0, "");
+             });
+             const bool shown = QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, 5000);
+             engine.join();
+             ASSERT_TRUE(shown);
+             EXPECT_EQ(m_boxes.join('|').toStdString(), "打开视频失败，视频不完整或已经损坏。");
+             m_boxes.clear();
+             followUp();
          }},
     };
 
@@ -570,6 +594,11 @@ TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
             EXPECT_EQ(seekSlider()->value(), restart ? 0 : value);
             EXPECT_EQ(stored(kLesson), position);
             EXPECT_EQ(ended.count(), 0);
+            const AdGraphicsItem* ad = adItem();
+            EXPECT_FALSE(ad && ad->isVisible()) << "no advertisement shows over what follows";
+            EXPECT_FALSE(ad && ad->counting()) << "no advertisement counts down";
+            const Calls reads = FakeEngine::meta_reads();
+            EXPECT_EQ(std::count(reads.begin(), reads.end(), signedUrl), 0) << "the online lesson was not opened";
             EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
             m_boxes.clear();
         }
