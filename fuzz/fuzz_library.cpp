@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fputs("the request's worker did not end after its answer\n", stderr);
         std::abort();
     }
-    NetMgr::instance()->slot_result(request->id);
+    // The request releases itself once answered.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     giveCourses(account);
     openCourses(account);

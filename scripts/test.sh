@@ -18,7 +18,7 @@ cmake --build build-asan --parallel "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L framework
-# The program keeps its windows, dialogs and requests for the life of the process, so leaks are
+# The program keeps its windows, dialogs and accounts for the life of the process, so leaks are
 # looked for in the framework alone.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -LE framework

@@ -239,9 +239,7 @@ void HVTree::open_online_attachment(tree::ItemData* item)
     auto* request = NetMgr::instance()->create<GetSignedDownloadUrl>();
     request->start(item->download_url, m_course->student_id, m_course->account_id, m_course->course_id, m_course->id,
                    item->id, m_course->token, false);
-    request->wait_answer();
-    const QString url = request->signed_url;
-    NetMgr::instance()->slot_result(request->id);
+    const QString url = request->take_signed_url();
     if (zr::Common::isOnlineUrl(url))
         opener()(QUrl(url));
 }

@@ -264,10 +264,7 @@ QString HttpDownload::signed_url()
     auto* request = NetMgr::instance()->create<GetSignedDownloadUrl>();
     request->start(m_item->download_url, m_course->student_id, m_course->account_id, m_course->course_id,
                    m_course->id, m_item->id, m_course->token, false);
-    request->wait_answer();
-    const QString url = request->signed_url;
-    NetMgr::instance()->slot_result(request->id);
-    return url;
+    return request->take_signed_url();
 }
 
 void HttpDownload::stop_all(int limitMs)

@@ -11,6 +11,7 @@ void CheckVersion::start(const QString& text)
     start_call([request = request_json(), text = text.toStdString()](share::INet& net, std::string& out) {
         return net.CheckVersion(request, out, text);
     });
+    release();
 }
 
 std::string CheckVersion::request_json() const

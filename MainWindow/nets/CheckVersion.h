@@ -2,7 +2,8 @@
 
 #include "NetObject.h"
 
-// Asks the platform for the newest version of the program.
+// Asks the platform for the newest version of the program. Its answer is only signalled: it
+// releases itself when it starts.
 class CheckVersion final : public NetObject
 {
     Q_OBJECT

@@ -16,6 +16,7 @@ GetCourse::GetCourse(int id, TreeWidget* tree)
 void GetCourse::start()
 {
     start_call([](share::INet& net, std::string& out) { return net.GetCourse(out); });
+    release();
 }
 
 std::string GetCourse::request_json() const

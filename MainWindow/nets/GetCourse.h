@@ -12,7 +12,8 @@ namespace tree {
 struct ItemData;
 }
 
-// Fetches the platform's public category tree into a category tree widget.
+// Fetches the platform's public category tree into a category tree widget. Its answer goes to
+// the tree: it releases itself when it starts.
 class GetCourse final : public NetObject
 {
     Q_OBJECT

@@ -21,6 +21,7 @@ void GetStudentList::start(StudentData* data, bool update)
         *library = read_library(out, pictures);
         return true;
     });
+    release();
 }
 
 std::string GetStudentList::request_json() const

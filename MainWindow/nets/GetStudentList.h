@@ -13,7 +13,8 @@ class StudentData;
 
 // Fetches an account's library and turns its tree into the account's flat list of items. The
 // reply is read and its items and their index are built on the worker thread; the GUI thread
-// only hands them to the account.
+// only hands them to the account. Nobody reads the request after its answer: it releases itself
+// when it starts.
 class GetStudentList final : public NetObject
 {
     Q_OBJECT

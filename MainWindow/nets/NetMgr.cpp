@@ -13,9 +13,16 @@ int NetMgr::get_id()
     return ++m_lastId;
 }
 
+void NetMgr::add(NetObject* request)
+{
+    const int id = request->id;
+    m_requests.insert(id, request);
+    connect(request, &QObject::destroyed, this, [this, id] { m_requests.remove(id); });
+}
+
 void NetMgr::slot_result(int id)
 {
-    if (NetObject* request = m_requests.take(id))
+    if (NetObject* request = m_requests.value(id))
         request->release();
 }
 

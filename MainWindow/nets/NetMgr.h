@@ -9,7 +9,8 @@ class GetCourse;
 class TreeWidget;
 
 // The registry of platform requests. Each request takes the next id of the run and stays
-// registered, and alive, until slot_result is given its id. GUI thread only.
+// registered for as long as it lives: until it is released (by slot_result, or by itself when
+// nobody reads it after its answer) and its answer has been handled. GUI thread only.
 class NetMgr final : public QObject
 {
     Q_OBJECT
@@ -22,22 +23,24 @@ public:
     template <typename Request, typename... Args>
     Request* create(Args... args)
     {
-        const int id = get_id();
-        auto* request = new Request(id, args...);
-        m_requests.insert(id, request);
+        auto* request = new Request(get_id(), args...);
+        add(request);
         return request;
     }
 
     // Fetches the platform's category tree into `tree`.
     GetCourse* get_course(TreeWidget* tree);
+    // The requests alive now.
+    int count() const { return int(m_requests.size()); }
 
 public slots:
     int get_id();
-    // Releases the request once its worker has handed over the answer; an unknown id changes nothing.
+    // Releases the request: it goes once its answer has been handled. An unknown id changes nothing.
     void slot_result(int id);
 
 private:
     NetMgr() = default;
+    void add(NetObject* request);
 
     QMap<int, NetObject*> m_requests;
     int m_lastId = 0;

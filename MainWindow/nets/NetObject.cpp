@@ -17,23 +17,14 @@
 struct NetObject::Job
 {
     NetObject* request;
-    ModuleCall call;
-    QString missingModule;
+    Work work;
 
+    // The request is deleted only once this answer has been handled, so it is still there.
     void run() const
     {
-        QString reply;
-        QString error = missingModule;
-        if (auto* net = dynamic_cast<share::INet*>(g_mgr ? g_mgr->module("Tunekit") : nullptr)) {
-            std::string out;
-            const bool ok = call(*net, out);
-            const QString text = QString::fromUtf8(out.data(), qsizetype(out.size()));
-            reply = ok ? text : QString();
-            error = ok ? QString() : text;
-        }
+        const Answer result = work();
         NetObject* target = request;
-        QMetaObject::invokeMethod(target, [target, reply, error] { target->answer(reply, error); },
-                                  Qt::AutoConnection);
+        QMetaObject::invokeMethod(target, [target, result] { target->answer(result); }, Qt::AutoConnection);
     }
 };
 
@@ -64,15 +55,20 @@ QString NetObject::read_reply(const QString& reply, const QString& error, Errmsg
     return payload(*root);
 }
 
+// A request released before its answer may be gone once the loop has run: it is not touched then.
 bool NetObject::wait_answer(int timeoutMs)
 {
     if (m_answered)
         return true;
     QEventLoop loop;
+    bool answered = false;
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    connect(this, &NetObject::sg_answered, &loop, &QEventLoop::quit);
+    connect(this, &NetObject::sg_answered, &loop, [&loop, &answered] {
+        answered = true;
+        loop.quit();
+    });
     loop.exec();
-    return m_answered;
+    return answered;
 }
 
 void NetObject::release()
@@ -83,10 +79,9 @@ void NetObject::release()
         m_releasePending = true;
 }
 
-void NetObject::start_call(ModuleCall call, bool now)
+void NetObject::start_work(Work work, bool now)
 {
-    const QString missing = QCoreApplication::translate(metaObject()->className(), "网络模块未加载成功！");
-    auto job = std::make_unique<Job>(Job{this, std::move(call), missing});
+    auto job = std::make_unique<Job>(Job{this, std::move(work)});
     if (now) {
         job->run();
         return;
@@ -94,11 +89,28 @@ void NetObject::start_call(ModuleCall call, bool now)
     pthread_t thread;
     const int failure = pthread_create(&thread, nullptr, &NetObject::run_job, job.get());
     if (failure != 0) {
-        answer(QString(), QString::fromLocal8Bit(std::strerror(failure)));
+        answer({QString(), QString::fromLocal8Bit(std::strerror(failure))});
         return;
     }
     job.release();
     pthread_detach(thread);
+}
+
+void NetObject::start_call(ModuleCall call, bool now)
+{
+    const QString missing = QCoreApplication::translate(metaObject()->className(), "网络模块未加载成功！");
+    start_work([call = std::move(call), missing] { return ask_module(call, missing); }, now);
+}
+
+NetObject::Answer NetObject::ask_module(const ModuleCall& call, const QString& missingModule)
+{
+    auto* net = dynamic_cast<share::INet*>(g_mgr ? g_mgr->module("Tunekit") : nullptr);
+    if (!net)
+        return {QString(), missingModule};
+    std::string out;
+    const bool ok = call(*net, out);
+    const QString text = QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return ok ? Answer{text, QString()} : Answer{QString(), text};
 }
 
 void* NetObject::run_job(void* job)
@@ -110,9 +122,10 @@ void* NetObject::run_job(void* job)
 
 // Marked answered only once call_back has returned: a release asked for inside it (while its
 // box is open, say) waits until the handler is off the stack.
-void NetObject::answer(const QString& reply, const QString& error)
+void NetObject::answer(const Answer& result)
 {
-    QMetaObject::invokeMethod(this, "call_back", Qt::DirectConnection, Q_ARG(QString, reply), Q_ARG(QString, error));
+    QMetaObject::invokeMethod(this, "call_back", Qt::DirectConnection, Q_ARG(QString, result.reply),
+                              Q_ARG(QString, result.error));
     m_answered = true;
     emit sg_answered();
     if (m_releasePending)

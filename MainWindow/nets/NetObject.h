@@ -32,8 +32,9 @@ public:
     // has passed; true when the answer came. A call after the answer returns at once.
     bool wait_answer(int timeoutMs = kAnswerLimitMs);
     bool answered() const { return m_answered; }
-    // Deletes the request (deferred) once its answer has been handled; until then a worker may
-    // still hand it over.
+    // Deletes the request (deferred) once its answer has been handled: until then its worker
+    // may still hand the answer over. A request that nobody reads after its answer releases
+    // itself when it starts.
     void release();
 
     const int id;
@@ -57,17 +58,27 @@ protected:
     static QString read_reply(const QString& reply, const QString& error, Errmsg errmsg,
                               const PayloadReader& payload);
 
+    // What a worker hands back: the reply, or the error of a failure.
+    struct Answer
+    {
+        QString reply;
+        QString error;
+    };
+    using Work = std::function<Answer()>;
     // One module operation; true with the reply in `out`, or false with a text for the user.
     using ModuleCall = std::function<bool(share::INet& net, std::string& out)>;
 
-    // Runs `call` on a detached worker thread, or on this thread when `now`; the worker touches
-    // nothing of the request but the final hand-over of the answer.
+    // Runs `work` on a detached worker thread, or on this thread when `now`; the answer goes to
+    // call_back. The worker touches nothing of the request but the final hand-over of the answer.
+    void start_work(Work work, bool now = false);
+    // Runs `call` on the network module in the same way.
     void start_call(ModuleCall call, bool now = false);
 
 private:
     struct Job;
     static void* run_job(void* job);
-    void answer(const QString& reply, const QString& error);
+    static Answer ask_module(const ModuleCall& call, const QString& missingModule);
+    void answer(const Answer& result);
 
     bool m_answered = false;
     bool m_releasePending = false;

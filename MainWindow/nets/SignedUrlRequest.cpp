@@ -23,6 +23,14 @@ Json::Value SignedUrlRequest::account_fields() const
     return request;
 }
 
+QString SignedUrlRequest::take_signed_url()
+{
+    wait_answer();
+    const QString url = signed_url;
+    release();
+    return url;
+}
+
 void SignedUrlRequest::call_back(const QString& reply, const QString& error)
 {
     const QString shown = read_reply(reply, error, Errmsg::NonEmptyIsError, [this](const Json::Value& root) {

@@ -21,6 +21,10 @@ public:
     QString signed_url;
     int account_id = 0;
 
+    // Waits for the answer and releases the request: the signed URL, or empty after a failure,
+    // which the request has shown.
+    QString take_signed_url();
+
 signals:
     void sg_newversion(const QString&, const QString&, const QString&, bool);
 

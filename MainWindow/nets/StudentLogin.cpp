@@ -16,6 +16,7 @@ void StudentLogin::start(const QString& username, const QString& password)
     start_call([request = request_json(), appId = g_mgr->appData->app_custom_id()](share::INet& net, std::string& out) {
         return net.StudentLogin(request, out, appId);
     });
+    release();
 }
 
 std::string StudentLogin::request_json() const

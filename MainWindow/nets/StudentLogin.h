@@ -7,7 +7,8 @@
 class StudentData;
 
 // Logs one account in. A good reply becomes a new StudentData with its courses, handed to
-// GData's UserData, which fetches the account's library.
+// GData's UserData, which fetches the account's library. Nobody reads the request after its
+// answer: it releases itself when it starts.
 class StudentLogin final : public NetObject
 {
     Q_OBJECT

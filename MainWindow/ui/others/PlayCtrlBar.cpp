@@ -199,8 +199,7 @@ QString PlayCtrlBar::signed_play_url(const QString& url, CourseData* course)
 {
     GetSignedUrl* request = NetMgr::instance()->create<GetSignedUrl>();
     request->start(url, course->student_id, course->account_id, course->token, false);
-    request->wait_answer();
-    return request->signed_url;
+    return request->take_signed_url();
 }
 
 void PlayCtrlBar::slot_startMeta(const QString& meta, quintptr course, quintptr item, const QString& url, int start)

@@ -2,6 +2,7 @@
 
 #include "CtrlFunc.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -127,7 +128,8 @@ private:
     QGraphicsScene* m_scene = nullptr;
     GraphicsTextItem* m_caption = nullptr;
     AdGraphicsItem* m_adItem = nullptr;
-    ReadMetaNet* m_metaReader = nullptr;
+    // The reader goes by itself once it has answered.
+    QPointer<ReadMetaNet> m_metaReader;
     // Shared with the exit handler, which may run after the bar is gone.
     std::shared_ptr<ResumeWriter> m_resume;
     bool m_mouseInside = false;

@@ -5,7 +5,6 @@
 #include "ZrParser.h"
 
 #include <exception>
-#include <pthread.h>
 
 void ReadMetaNet::start(CourseData* readCourse, tree::ItemData* readItem, const QString& readUrl, int start)
 {
@@ -13,33 +12,28 @@ void ReadMetaNet::start(CourseData* readCourse, tree::ItemData* readItem, const 
     item = readItem;
     url = readUrl;
     startNumber = start;
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, &ReadMetaNet::get_asy, this) == 0)
-        pthread_detach(thread);
+    start_work([source = readUrl.toStdString()] { return read_meta(source); });
+    release();
 }
 
-void* ReadMetaNet::get_asy(void* reader)
+// Only that the read threw matters: slot_read_failed shows a text of its own. The engine's text
+// may carry the signed URL, so it is not kept.
+NetObject::Answer ReadMetaNet::read_meta(const std::string& url)
 {
-    auto* self = static_cast<ReadMetaNet*>(reader);
     try {
-        self->do_get();
+        return {QString::fromStdString(zr::ZrParser::read_meta_ex(url.c_str())), QString()};
     } catch (const std::exception&) {
-        QMetaObject::invokeMethod(self, "slot_read_failed", Qt::QueuedConnection);
+        return {QString(), QStringLiteral("read_meta_ex threw")};
     }
-    return nullptr;
-}
-
-void ReadMetaNet::do_get()
-{
-    const std::string meta = zr::ZrParser::read_meta_ex(url.toUtf8().constData());
-    QMetaObject::invokeMethod(this, "call_back", Qt::AutoConnection, Q_ARG(QString, QString::fromStdString(meta)),
-                              Q_ARG(QString, QString()));
 }
 
 // A late answer goes on like any other: the control bar drops it by its start number.
 void ReadMetaNet::call_back(const QString& meta, const QString& error)
 {
-    show_error(error);
+    if (!error.isEmpty()) {
+        slot_read_failed();
+        return;
+    }
     emit sg_meta(meta, reinterpret_cast<quintptr>(course), reinterpret_cast<quintptr>(item), url, startNumber);
     emit sg_finished(id);
 }

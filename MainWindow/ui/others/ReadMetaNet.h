@@ -9,7 +9,9 @@ struct ItemData;
 }
 
 // Reads a lesson's meta text through the engine on a worker thread of its own. Its answer is the
-// start's only meta read: the engine start reuses it, so no read waits on the GUI thread.
+// start's only meta read: the engine start reuses it, so no read waits on the GUI thread. A read
+// that throws ends in slot_read_failed. Nobody reads the reader after its answer: it releases
+// itself when it starts.
 class ReadMetaNet final : public NetObject
 {
     Q_OBJECT
@@ -38,8 +40,7 @@ public slots:
     void slot_read_failed();
 
 private:
-    static void* get_asy(void* reader);
-    void do_get();
+    static Answer read_meta(const std::string& url);
     void retry();
 
     bool m_abandoned = false;

@@ -4,6 +4,8 @@
 #include "ZrPlayer.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -19,6 +21,8 @@ struct Record
     bool muted = false;
     std::map<const zr::ZrPlayer*, bool> paused;
     std::vector<std::string> metaReads;
+    bool metaHeld = false;
+    std::condition_variable metaLetGo;
 };
 
 Record& record()
@@ -89,6 +93,21 @@ std::vector<std::string> meta_reads()
     return record().metaReads;
 }
 
+void hold_meta_reads()
+{
+    std::lock_guard<std::mutex> lock(record().mutex);
+    record().metaHeld = true;
+}
+
+void let_meta_reads_go()
+{
+    {
+        std::lock_guard<std::mutex> lock(record().mutex);
+        record().metaHeld = false;
+    }
+    record().metaLetGo.notify_all();
+}
+
 } // namespace FakeEngine
 
 namespace zr {
@@ -99,8 +118,9 @@ std::string ZrParser::read_meta_ex(const char* url)
     thread_local ReaderThread thread;
     const std::string source(url);
     {
-        std::lock_guard<std::mutex> lock(record().mutex);
+        std::unique_lock<std::mutex> lock(record().mutex);
         record().metaReads.push_back(source);
+        record().metaLetGo.wait_for(lock, std::chrono::seconds(10), [] { return !record().metaHeld; });
     }
     if (source.empty() || source.find("unplayable") != std::string::npos)
         throw std::runtime_error("refused");

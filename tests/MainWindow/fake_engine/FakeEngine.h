@@ -21,5 +21,8 @@ void set_muted(bool muted);
 int reader_threads_ended();
 // The URLs whose meta text was read since the last clear, in order.
 std::vector<std::string> meta_reads();
+// Meta reads wait (at most 10 s) while held, until let go.
+void hold_meta_reads();
+void let_meta_reads_go();
 
 } // namespace FakeEngine

@@ -48,6 +48,8 @@ struct RequestKind
 {
     const char* operation;
     std::function<NetObject*()> start;
+    // Its caller reads it after the answer and then releases it; the others release themselves.
+    bool readByCaller = false;
 };
 
 // Every request, started as its caller starts it.
@@ -55,6 +57,7 @@ std::vector<RequestKind> everyRequest()
 {
     static auto* student = new StudentData;
     static auto* node = new tree::ItemData;
+    static auto* tree = new TreeWidget;
     NetMgr* mgr = NetMgr::instance();
     return {
         {"StudentLogin", [mgr] {
@@ -71,22 +74,23 @@ std::vector<RequestKind> everyRequest()
              auto* r = mgr->create<GetSignedUrl>();
              r->start("http://h/v", 1, 2, "t", false);
              return r;
-         }},
+         }, true},
         {"GetSignedDownloadUrl", [mgr] {
              auto* r = mgr->create<GetSignedDownloadUrl>();
              r->start("http://h/v", 1, 2, 3, 4, 5, "t", false);
              return r;
-         }},
+         }, true},
         {"GetCourseList", [mgr] {
              auto* r = mgr->create<GetCourseList>();
              r->start("u", node, "t");
              return r;
-         }},
+         }, true},
         {"CheckVersion", [mgr] {
              auto* r = mgr->create<CheckVersion>();
              r->start("x");
              return r;
          }},
+        {"GetCourse", [mgr] { return mgr->get_course(tree); }},
     };
 }
 
@@ -236,6 +240,47 @@ TEST_F(RequestFramework, SlotResultReleasesARequestOnlyOnceItsAnswerHasBeenHandl
     m_net->let_go("GetSignedUrl");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pendingAlive.isNull(); }, 5000));
     EXPECT_EQ(finished.count(), 1);
+}
+
+// A request goes once its answer has been handled, also when it was let go while its worker
+// still waited for the module: by itself when nobody reads it afterwards, else on its caller's
+// release. The answer is still handled, and the registry forgets the request.
+TEST_F(RequestFramework, EveryRequestGoesOnceItsAnswerHasBeenHandled)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int before = NetMgr::instance()->count();
+    const std::vector<RequestKind> kinds = everyRequest();
+    for (const RequestKind& kind : kinds) {
+        SCOPED_TRACE(kind.operation);
+        m_net->script(kind.operation, false, "平台不可用");
+        m_net->hold(kind.operation);
+        const QPointer<NetObject> request(kind.start());
+        if (kind.readByCaller)
+            NetMgr::instance()->slot_result(request->id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(request.isNull()) << "gone while its worker waits for the module";
+        m_net->let_go(kind.operation);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return request.isNull(); }, 5000));
+    }
+    EXPECT_EQ(NetMgr::instance()->count(), before);
+    EXPECT_EQ(boxTexts(), QStringList(qsizetype(kinds.size()), "平台不可用"));
+}
+
+// Each log-in fetches the account's library; neither request stays behind.
+TEST_F(RequestFramework, LogInsLeaveNoRequestBehind)
+{
+    m_net->script("StudentLogin", true, R"({"acc_info":{"user_name":"again"},"token":"t","student_courses":[]})");
+    m_net->script("GetStudentList", true, R"({"files_tree":{"children":[]}})");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int before = NetMgr::instance()->count();
+    QSignalSpy libraries(g_gdata->userData, &UserData::sg_student);
+    for (int login = 1; login <= 10; ++login) {
+        NetMgr::instance()->create<StudentLogin>()->start("again", "pw");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return libraries.count() == login; }, 5000)) << login;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return NetMgr::instance()->count() == before; }, 5000))
+        << NetMgr::instance()->count() - before << " requests left";
+    EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
 }
 
 TEST_F(RequestFramework, WaitingForAModuleThatNeverAnswersIsBounded)

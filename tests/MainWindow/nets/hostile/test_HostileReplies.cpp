@@ -129,8 +129,10 @@ TEST_F(HostileReplies, EachGivesOnePlainTextBoxAtOnceAndNothingIsTaken)
         BoxWatcher watcher;
         const Started started = start(c.operation);
         QSignalSpy finished(started.request, qOverload<int>(&NetObject::sg_finished));
+        // A request that releases itself may be gone once answered: only the spies ask after it.
+        QSignalSpy answered(started.request, &NetObject::sg_answered);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.shown.isEmpty(); }, 1000)) << c.what;
-        ASSERT_TRUE(started.request->wait_answer(5000)) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() == 1; }, 5000)) << c.what;
         EXPECT_EQ(finished.count(), 0) << c.what;
         EXPECT_FALSE(started.tookSomething()) << c.what;
 

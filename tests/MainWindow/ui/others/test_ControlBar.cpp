@@ -81,6 +81,7 @@ protected:
 
     void TearDown() override
     {
+        FakeEngine::let_meta_reads_go();
         bar()->slot_stopPlayer();
         ScriptedNet::uninstall();
         FakeEngine::clear();
@@ -602,6 +603,54 @@ TEST_F(ControlBar, LateEventsOfAReplacedOrStoppedStartMoveNothing)
             EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
             m_boxes.clear();
         }
+    }
+}
+
+// Every start makes a meta reader, and an online one a signed URL request too: however many
+// lessons are played, none of them stays behind.
+TEST_F(ControlBar, PlaysLeaveNoRequestBehind)
+{
+    ScriptedNet& net = ScriptedNet::install();
+    net.reset();
+    net.script("GetSignedUrl", true, R"({"signed_url":"http://media.example/b.mp4?sig=2"})");
+    tree::ItemData online;
+    online.download_url = "http://media.example/b.mp4";
+    CourseData onlineCourse;
+    onlineCourse.files = {&online};
+    const int before = NetMgr::instance()->count();
+    for (int round = 0; round < 10; ++round) {
+        play();
+        online.play_url.clear();
+        bar()->slot_startPlayerAsy(online.download_url, reinterpret_cast<quintptr>(&onlineCourse));
+        ASSERT_TRUE(QTest::qWaitFor([] { return bar()->state() == 1; }, 5000));
+    }
+    EXPECT_EQ(net.calls().size(), 10u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return NetMgr::instance()->count() <= before; }, 5000))
+        << NetMgr::instance()->count() - before << " requests left";
+}
+
+// A start left while its meta read runs: the reader stays until the read ends and then goes;
+// what it read, or its failure, shows and starts nothing.
+TEST_F(ControlBar, AMetaReaderLeftWhileItReadsGoesWhenTheReadEnds)
+{
+    tree::ItemData broken;
+    broken.path = "/lessons/unplayable.mp4";
+    m_course.files = {&m_lesson, &broken};
+    for (const QString& lesson : {kLesson, broken.path}) {
+        SCOPED_TRACE(lesson.toStdString());
+        const int before = NetMgr::instance()->count();
+        FakeEngine::hold_meta_reads();
+        bar()->slot_startPlayerAsy(lesson, reinterpret_cast<quintptr>(&m_course));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !FakeEngine::meta_reads().empty(); }, 5000));
+        bar()->slot_stopPlayer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(NetMgr::instance()->count(), before + 1) << "the reader stays while its read runs";
+
+        FakeEngine::clear();
+        FakeEngine::let_meta_reads_go();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return NetMgr::instance()->count() == before; }, 5000));
+        EXPECT_EQ(bar()->state(), 0);
+        EXPECT_TRUE(FakeEngine::calls().empty());
     }
 }
 
