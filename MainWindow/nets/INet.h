@@ -1,18 +1,10 @@
 #pragma once
 
+#include "IBase.h"
+
 #include <string>
 
 namespace share {
-
-class IMgr;
-
-// A plug-in module: what the module manager registers under the module's name.
-class IBase
-{
-public:
-    virtual ~IBase() = default;
-    virtual std::string name() const = 0;
-};
 
 // The platform requests of the network module. Modules are built apart from the program, so
 // the order is fixed; the unused operations only hold their places. Every request returns
@@ -47,10 +39,4 @@ public:
     virtual bool GetSignedDownloadUrl(const std::string& request, std::string& out, const std::string& token) = 0;
 };
 
-// The export of every module file: the module, or null when it declines. It keeps the
-// manager pointer it is handed.
-using ModuleFactory = IBase* (*)(IMgr* mgr);
-
 } // namespace share
-
-#define ZR_MODULE_FACTORY_NAME "get_zr_module"

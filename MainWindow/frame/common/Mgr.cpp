@@ -5,7 +5,7 @@
 #include "Common.h"
 #include "Config.h"
 #include "HttpManager.h"
-#include "INet.h"
+#include "IBase.h"
 #include "Logger.h"
 #include "MessageBox.h"
 #include "SkinForm.h"
