@@ -1,5 +1,7 @@
 #include "LibraryPath.h"
 
+#include "HexDigit.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
@@ -13,9 +15,10 @@ bool isAsciiLetterOrDigit(QChar c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// A character outside Latin-1 reads as 0, which is no hex digit.
 bool isHexDigit(QChar c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return zr::hexDigitValue(c.toLatin1()) >= 0;
 }
 
 bool hasControlCharacter(const QString& text)

@@ -1,5 +1,6 @@
 #include "Common.h"
 
+#include "HexDigit.h"
 #include "std/std_md5.h"
 #include "tools/zr_aes.h"
 
@@ -89,17 +90,6 @@ bool decryptPaddedFromBase64(const std::string& base64, const unsigned char key[
     }
     plain.assign(reinterpret_cast<const char*>(out.data()), out.size() - pad);
     return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool setAesKey(zr_aes_context& context, const unsigned char key[16], QString& error)
@@ -405,8 +395,8 @@ int Common::hexDecode(const char* hex, int length, unsigned char* output, int ca
     if (length <= 0 || length % 2 != 0 || capacity <= length / 2)
         return 0;
     for (int i = 0; i < length; i += 2) {
-        const int high = hexValue(hex[i]);
-        const int low = hexValue(hex[i + 1]);
+        const int high = zr::hexDigitValue(hex[i]);
+        const int low = zr::hexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0)
             return 0;
         output[i / 2] = static_cast<unsigned char>(high << 4 | low);

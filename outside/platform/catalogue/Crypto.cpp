@@ -1,5 +1,7 @@
 #include "Crypto.h"
 
+#include "HexDigit.h"
+
 #include <mbedtls/md.h>
 #include <mbedtls/pkcs5.h>
 
@@ -17,17 +19,6 @@ const mbedtls_md_info_t* sha256()
 const unsigned char* bytes(const std::string& text)
 {
     return reinterpret_cast<const unsigned char*>(text.data());
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -51,8 +42,8 @@ std::optional<std::string> unhex(const std::string& text)
     std::string out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
+        const int high = zr::hexDigitValue(text[i]);
+        const int low = zr::hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out += static_cast<char>(high * 16 + low);
