@@ -75,13 +75,18 @@ TEST(ServerProgram, ServesUntilTerminatedAndHonoursFaults)
     const std::string line = firstLine(child);
     const std::string prefix = "listening on http://127.0.0.1:";
     ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
-    httplib::Client client("127.0.0.1", std::stoi(line.substr(prefix.size())));
+    const int port = std::stoi(line.substr(prefix.size()));
+    httplib::Client client("127.0.0.1", port);
     const auto version = client.Get("/version?app=TestPlayer");
     ASSERT_TRUE(version);
     EXPECT_EQ(version->status, 418);
     const auto picture = client.Get((std::string("/pictures/") + testing::TestCatalogue::kCover).c_str());
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
+    const Child second = spawnServer({"--catalogue", catalogue.path(), "--port", std::to_string(port)});
+    EXPECT_EQ(firstLine(second), "") << "a second server listens on the port";
+    kill(second.pid, SIGTERM);
+    EXPECT_EQ(exitCode(second), 1);
     kill(child.pid, SIGTERM);
     EXPECT_EQ(exitCode(child), 0);
 }
