@@ -128,10 +128,27 @@ void completeFile(Json::Value& file, const std::string& folder)
     file["upload_finished"] = 1;
 }
 
-void completeFiles(Json::Value& node, const std::string& folder)
+// The length of the node's array member; 0 when it has none.
+int countOf(const Json::Value& node, const char* key)
 {
+    return static_cast<int>(node[key].size());
+}
+
+// Numbers the entries, listed in reading order, down to 1: the lesson tree shows a folder's
+// sub-folders, then its files, each from the greatest order_num down.
+void numberInReadingOrder(Json::Value& node)
+{
+    int order = countOf(node, "files");
+    forEach(node, "files", [&order](Json::Value& file) { file["order_num"] = order--; });
+    order = countOf(node, "children");
+    forEach(node, "children", [&order](Json::Value& child) { child["myself"]["order_num"] = order--; });
+}
+
+void completeContent(Json::Value& node, const std::string& folder)
+{
+    numberInReadingOrder(node);
     forEach(node, "files", [&folder](Json::Value& file) { completeFile(file, folder); });
-    forEach(node, "children", [&folder](Json::Value& child) { completeFiles(child, folder); });
+    forEach(node, "children", [&folder](Json::Value& child) { completeContent(child, folder); });
 }
 
 // Gives every node and file its owner and its parent, as the platform lists them.
@@ -217,7 +234,7 @@ Json::Value catalogue(const Json::Value& description, const std::string& folder)
 {
     Json::Value content = description["courses"];
     for (const std::string& uuid : content.getMemberNames())
-        completeFiles(content[uuid], folder);
+        completeContent(content[uuid], folder);
     Json::Value result;
     result["signing_key"] = randomKey();
     result["token_lifetime_seconds"] = description["token_lifetime_seconds"];
