@@ -75,11 +75,13 @@ zr::platform::RgbImage picture(const Json::Value& colour, int width, int height)
     return image;
 }
 
+// A long clip names a smaller picture and a lower rate, so that it is made in a moment.
 void makeClip(const Json::Value& clip, const std::string& path)
 {
     zr::fixtures::ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
+    spec.width = clip.get("width", 640).asInt();
+    spec.height = clip.get("height", 360).asInt();
+    spec.fps = clip.get("fps", spec.fps).asInt();
     spec.seconds = clip["seconds"].asDouble();
     spec.toneHz = clip["toneHz"].asDouble();
     std::string error;

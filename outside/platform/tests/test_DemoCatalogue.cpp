@@ -1,7 +1,7 @@
 // The demo catalogue as built into the program folder: its accounts log in with the documented
-// passwords, every file it lists is there, with the listed size and MD5 and a name that the
-// program accepts, and its courses show what the player can do with a course, in their own
-// order.
+// passwords, every file it lists is there, with the listed size, MD5 and length and a name that
+// the program accepts, and its courses show what the player can do with a course, in their
+// own order.
 #include "CatalogueService.h"
 #include "Crypto.h"
 #include "JsonUtil.h"
@@ -9,6 +9,12 @@
 #include <gtest/gtest.h>
 #include <mbedtls/md.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,6 +52,18 @@ void forEachFile(const Json::Value& node, const std::function<void(const Json::V
         visit(file);
     for (const Json::Value& child : node["children"])
         forEachFile(child, visit);
+}
+
+// The length of a media file in whole seconds, as its container tells; -1 when unreadable.
+long containerSeconds(const std::string& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0)
+        return -1;
+    const bool read = avformat_find_stream_info(format, nullptr) >= 0 && format->duration > 0;
+    const long seconds = read ? std::lround(static_cast<double>(format->duration) / AV_TIME_BASE) : -1;
+    avformat_close_input(&format);
+    return seconds;
 }
 
 const Json::Value* courseNode(const Json::Value& node, const Json::Value& courseId)
@@ -166,7 +184,7 @@ TEST_F(DemoCatalogueTest, EveryListedFileIsThereAsListed)
                 EXPECT_EQ(head(path, file["size"].asUInt()).find('\0'), std::string::npos) << path;
             } else {
                 EXPECT_EQ(head(path, 8).substr(4), "ftyp") << path;
-                EXPECT_GT(file["duration"].asInt(), 0);
+                EXPECT_EQ(containerSeconds(path), file["duration"].asInt()) << path;
                 ++lessons;
             }
         });
@@ -200,7 +218,7 @@ TEST_F(DemoCatalogueTest, EveryCourseIsShownInItsReadingOrder)
         {"C++ 入门", {"第一章 基础", "1.1 你好，世界", "1.2 变量与类型", "第一章讲义", "第二章 函数", "课堂讲解",
                     "2.1 定义函数", "课后练习", "2.2 练习讲解"}},
         {"Qt 界面编程", {"第一章 窗口", "导学", "1.1 第一个窗口", "1.2 布局"}},
-        {"英语口语三十天", {"第一周", "第一天 问候", "第二天 自我介绍", "第一周单词表"}},
+        {"英语口语三十天", {"第一周", "第一天 问候", "第二天 自我介绍", "第三天 情景对话", "第一周单词表"}},
         {"Linux 命令行", {"第一章 文件与目录", "1.1 浏览目录", "1.2 复制与移动", "1.3 查找文件", "常用命令速查"}},
     };
     for (const DemoAccount& account : kAccounts) {
@@ -216,6 +234,21 @@ TEST_F(DemoCatalogueTest, EveryCourseIsShownInItsReadingOrder)
             appendRows(*node, rows);
             EXPECT_EQ(rows, readingOrder.at(name));
         }
+    }
+}
+
+// Long enough to seek in and to leave and come back to.
+TEST_F(DemoCatalogueTest, EveryAccountHasALessonOfAMinuteOrMore)
+{
+    for (const DemoAccount& account : kAccounts) {
+        const Json::Value reply = login(account);
+        const Json::Value library = call("GetStudentList", Json::Value(Json::objectValue), reply["token"].asString());
+        int longest = 0;
+        forEachFile(library["files_tree"], [&longest](const Json::Value& file) {
+            if (!isPicture(file) && file["file_type"].asInt() != kAttachment)
+                longest = std::max(longest, file["duration"].asInt());
+        });
+        EXPECT_GE(longest, 60) << account.userName;
     }
 }
 
