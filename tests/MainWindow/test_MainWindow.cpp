@@ -165,8 +165,8 @@ TEST_F(MainWindowTest, MenuOffersSettingsAboutAndVersionCheck)
 }
 
 // During play (no start page), each way in and out of full screen, with the list panel shown or
-// folded away before.
-TEST_F(MainWindowTest, FullScreenShowsTheVideoAloneAndLeavingGivesTheListAndFrameBack)
+// folded away before: the list stays folded after leaving until the splitter button opens it.
+TEST_F(MainWindowTest, FullScreenShowsTheVideoAloneAndLeavingKeepsTheListFoldedUntilOpened)
 {
     view()->show_start_page(false, false);
     const QRect windowed = s_frame->geometry();
@@ -186,10 +186,12 @@ TEST_F(MainWindowTest, FullScreenShowsTheVideoAloneAndLeavingGivesTheListAndFram
             EXPECT_EQ(s_frame->geometry(), windowed);
             EXPECT_TRUE(bar()->isVisible());
             EXPECT_EQ(bar()->parentWidget(), s_window->centralWidget());
-            expectList(listHidden);
+            expectList(true);
+
+            QTest::mouseClick(splitter(), Qt::LeftButton);
+            expectList(false);
         }
     }
-    view()->slot_list_hide(false);
     view()->slot_stop();
 }
 
