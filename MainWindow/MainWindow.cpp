@@ -90,7 +90,6 @@ MainWindow::MainWindow(QWidget* parent)
     init_updater();
     // Running downloads write out and close their part files before the program ends.
     zr::AppExit::addHandler([] { HttpDownload::stop_all(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { HttpDownload::stop_all(); });
 }
 
 MainWindow::~MainWindow()

@@ -35,11 +35,22 @@ void StudentList::slot_itemClicked(QListWidgetItem* item)
         return;
     make_current(row);
     StudentData* account = row->student;
-    if (account->id == -1)
-        NetMgr::instance()->create<StudentLogin>()->start(account->user_name, account->user_pwd);
-    else
+    if (account->id != -1)
         emit sg_student(account->user_name, false);
+    else if (account->user_pwd.isEmpty())
+        ask_password(account->user_name);
+    else
+        NetMgr::instance()->create<StudentLogin>()->start(account->user_name, account->user_pwd);
     g_mgr->config->setValue("student_current_item", account->user_name);
+}
+
+// An empty password (its keyring locked or too slow to answer) is never sent: the platform would
+// refuse it on every click, and only deleting the account would end that.
+void StudentList::ask_password(const QString& user_name)
+{
+    zr::MessageBox::information(this, tr("提示"), tr("无法读取帐号“%1”保存的密码，请重新输入密码。").arg(user_name),
+                                {tr("确定")});
+    emit sg_password_needed(user_name);
 }
 
 // A listed, logged-in account that logs in again keeps its row; only its password may have
