@@ -134,6 +134,31 @@ TEST_F(Accounts, ReAddingALoggedInAccountKeepsItsRowAndStoresItsNewPassword)
     EXPECT_FALSE(settings.contains("second-password"));
 }
 
+// What is checked, what the title shows and what the next start selects are the same account,
+// whether a new account logs in or a listed one logs in again.
+TEST_F(Accounts, TheCheckedRowTheTitleAndTheSavedCurrentAccountAgree)
+{
+    QSignalSpy students(&m_list, &StudentList::sg_student);
+    m_list.add_student(loggedIn("jack", "jack-password"));
+    m_list.add_student(loggedIn("jill", "jill-password"));
+    const struct {
+        const char* added;
+        int checkedRow;
+        bool update;
+    } steps[] = {{nullptr, 1, false}, {"jack", 0, true}, {"jill", 1, true}};
+    for (const auto& step : steps) {
+        if (step.added)
+            m_list.add_student(loggedIn(step.added, QString(step.added) + "-password"));
+        const QString shown = students.last()[0].toString();
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_EQ(students.last()[1].toBool(), step.update);
+        EXPECT_TRUE(checked(step.checkedRow));
+        EXPECT_FALSE(checked(1 - step.checkedRow));
+        EXPECT_EQ(row(step.checkedRow)->student->user_name, shown);
+        EXPECT_EQ(g_mgr->config->value("student_current_item").toString(), shown);
+    }
+}
+
 TEST_F(Accounts, DeletingTheCurrentRowAnnouncesNoAccountAndDropsItsEntry)
 {
     m_list.add_student(loggedIn("hank", "hank-password"));
