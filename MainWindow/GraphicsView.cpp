@@ -273,12 +273,12 @@ void GraphicsView::mouseMoveEvent(QMouseEvent* event)
     QGraphicsView::mouseMoveEvent(event);
 }
 
-// The list panel is left to the full-screen switch, which hides it on the way in and gives it
-// back on the way out; hiding it here would keep it hidden after leaving full screen.
+// Checking the splitter button hides the list panel when it was shown.
 void GraphicsView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     emit sg_mouseMove();
     emit sg_screenChange();
+    m_splitter->setChecked(true);
     QGraphicsView::mouseDoubleClickEvent(event);
 }
 

@@ -90,7 +90,6 @@ MainWindow::MainWindow(QWidget* parent)
     init_updater();
     // Running downloads write out and close their part files before the program ends.
     zr::AppExit::addHandler([] { HttpDownload::stop_all(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { HttpDownload::stop_all(); });
 }
 
 MainWindow::~MainWindow()
@@ -238,17 +237,15 @@ QMenu* MainWindow::main_menu()
     return menu;
 }
 
-// Full screen shows the video alone; leaving it gives the list panel and the splitter button's
-// arrow back as they were.
+// Full screen shows the video alone. The list is folded away through the view, so that the
+// splitter button shows it folded and opens it again with one click; leaving keeps it folded.
 void MainWindow::slot_switch_window()
 {
     if (fullScreen) {
         switch_layout(false);
         show_controls(true);
         titleBar->hide();
-        view->slot_list_hide(listHiddenBeforeFullScreen);
     } else {
-        listHiddenBeforeFullScreen = ui->widget_playlist->isHidden();
         switch_layout(true);
         view->slot_list_hide(true);
     }

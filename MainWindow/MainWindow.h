@@ -89,7 +89,6 @@ private:
     QVBoxLayout* overlayLayout = nullptr;
     bool shownByMouse = false;
     bool fullScreen = false;
-    bool listHiddenBeforeFullScreen = false;
     int keepAwakeTimerId = 0;
     bool resizeOnNextFrame = false;
     int pendingWidth = 0;

@@ -3,25 +3,33 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+
+#include <functional>
 
 namespace {
 
 const int kCallTimeoutMs = 3000;
 const char kReason[] = "Playing a lesson";
 
-// Absent buses and services answer nothing; a service is never started for us.
-QVariantList call(QDBusConnection bus, const char* service, const char* path, const char* interface,
-                  const QVariantList& arguments)
+// Sends the call without waiting for it: `take` gets the reply's arguments when one comes. Absent
+// buses and services answer nothing; a service is never started for us.
+void inhibit(QObject* receiver, QDBusConnection bus, const char* service, const char* path, const char* interface,
+             const QVariantList& arguments, std::function<void(const QVariantList&)> take)
 {
     if (!bus.isConnected())
-        return {};
+        return;
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, "Inhibit");
     message.setArguments(arguments);
     message.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return {};
-    return reply.arguments();
+    auto* call = new QDBusPendingCallWatcher(bus.asyncCall(message, kCallTimeoutMs), receiver);
+    QObject::connect(call, &QDBusPendingCallWatcher::finished, receiver,
+                     [take = std::move(take)](QDBusPendingCallWatcher* done) {
+                         done->deleteLater();
+                         const QDBusMessage reply = done->reply();
+                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                             take(reply.arguments());
+                     });
 }
 
 } // namespace
@@ -44,19 +52,14 @@ void WinTools::keep_awake()
 
 void WinTools::inhibit_screen_saver()
 {
-    const QVariantList reply =
-        call(QDBusConnection::sessionBus(), "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-             "org.freedesktop.ScreenSaver", {QCoreApplication::applicationName(), kReason});
-    if (!reply.isEmpty())
-        m_screenSaverCookie = reply.first().toUInt();
+    inhibit(this, QDBusConnection::sessionBus(), "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+            "org.freedesktop.ScreenSaver", {QCoreApplication::applicationName(), kReason},
+            [this](const QVariantList& reply) { m_screenSaverCookie = reply.first().toUInt(); });
 }
 
 void WinTools::inhibit_sleep()
 {
-    const QVariantList reply =
-        call(QDBusConnection::systemBus(), "org.freedesktop.login1", "/org/freedesktop/login1",
-             "org.freedesktop.login1.Manager",
-             {"idle:sleep", QCoreApplication::applicationName(), kReason, "block"});
-    if (!reply.isEmpty())
-        m_sleepLock = reply.first().value<QDBusUnixFileDescriptor>();
+    inhibit(this, QDBusConnection::systemBus(), "org.freedesktop.login1", "/org/freedesktop/login1",
+            "org.freedesktop.login1.Manager", {"idle:sleep", QCoreApplication::applicationName(), kReason, "block"},
+            [this](const QVariantList& reply) { m_sleepLock = reply.first().value<QDBusUnixFileDescriptor>(); });
 }

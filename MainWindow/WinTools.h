@@ -13,7 +13,8 @@ class WinTools final : public BaseTools
 public:
     static WinTools* instance();
 
-    // Takes the inhibitors on the first call; later calls find them held.
+    // Asks for the inhibitors on the first call, without waiting for the answers, and holds what
+    // they give; later calls find them asked for.
     void keep_awake() override;
 
 private:

@@ -241,13 +241,19 @@ void HVTree::open_online_attachment(tree::ItemData* item)
                    item->id, m_course->token, false);
     const QString url = request->take_signed_url();
     if (zr::Common::isOnlineUrl(url))
-        opener()(QUrl(url));
+        open_attachment(QUrl(url));
 }
 
 void HVTree::open_local_attachment(const QString& path)
 {
     const QFileInfo file(path);
-    opener()(QUrl::fromLocalFile(desktop_opens_for_reading(path) ? file.absoluteFilePath() : file.absolutePath()));
+    open_attachment(QUrl::fromLocalFile(desktop_opens_for_reading(path) ? file.absoluteFilePath() : file.absolutePath()));
+}
+
+void HVTree::open_attachment(const QUrl& url)
+{
+    if (!opener()(url))
+        tell(tr("无法打开附件。"));
 }
 
 void HVTree::slot_play_next(bool next)

@@ -62,6 +62,8 @@ private:
     void play_downloaded(tree::ItemData* item);
     void open_online_attachment(tree::ItemData* item);
     void open_local_attachment(const QString& path);
+    // Tells the user when the desktop opens nothing.
+    void open_attachment(const QUrl& url);
     void refuse_damaged_file(tree::ItemData* item, qint64 fileSize);
     void tell(const QString& text);
 

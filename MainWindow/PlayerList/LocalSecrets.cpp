@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -90,18 +91,21 @@ std::optional<QByteArray> LocalSecrets::open(const QString& account, const QByte
 }
 
 // A key file of the wrong size is left alone: it may belong to a newer program. A link at the key
-// path is refused, so no one can hand the program a key they know.
+// path is refused, so no one can hand the program a key they know. So is anything but a regular
+// file, opened without waiting: a FIFO there would hold the window until someone wrote to it.
 bool LocalSecrets::load_key(bool create)
 {
     if (m_key.size() == kKeySize)
         return true;
     if (m_keyPath.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(m_keyPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(m_keyPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return create && errno == ENOENT && create_key();
+    struct stat file{};
+    const bool regular = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
     QByteArray key(kKeySize + 1, Qt::Uninitialized);
-    const ssize_t read = ::read(fd, key.data(), size_t(key.size()));
+    const ssize_t read = regular ? ::read(fd, key.data(), size_t(key.size())) : -1;
     ::close(fd);
     if (read != kKeySize)
         return false;

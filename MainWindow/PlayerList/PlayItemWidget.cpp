@@ -293,18 +293,24 @@ void PlayItemWidget::slot_open_dir()
     const QString folder = QFileInfo(file).path();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        zr::Tools::shellOpen(folder);
+        open_folder(folder);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", "ShowItems");
     call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* answered) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, folder](QDBusPendingCallWatcher* answered) {
         if (answered->isError())
-            zr::Tools::shellOpen(folder);
+            open_folder(folder);
         answered->deleteLater();
     });
+}
+
+void PlayItemWidget::open_folder(const QString& folder)
+{
+    if (!zr::Tools::shellOpen(folder))
+        zr::MessageBox::information(this, tr("提示"), tr("无法打开所在位置。"), {tr("确定")});
 }
 
 void PlayItemWidget::paintEvent(QPaintEvent* event)

@@ -69,6 +69,8 @@ private:
     void show_part_progress();
     void begin_download();
     void leave_queue();
+    // Opens the folder on the desktop; tells the user when nothing opens it.
+    void open_folder(const QString& folder);
 
     std::unique_ptr<Ui::PlayItemWidget> ui;
     int m_state = NotDownloaded;

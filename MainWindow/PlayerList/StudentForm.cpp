@@ -19,6 +19,7 @@ StudentForm::StudentForm(QWidget* parent)
     setMinimumSize(568, 300);
     connect(g_gdata->userData, &UserData::sg_student, this, &StudentForm::slot_add_student);
     connect(ui->listWidget, &StudentList::sg_student, this, &StudentForm::sg_student);
+    connect(ui->listWidget, &StudentList::sg_password_needed, this, &StudentForm::slot_ask_password);
     connect(this, &StudentForm::sg_student, this, &StudentForm::sg_userText);
 }
 
@@ -68,4 +69,10 @@ void StudentForm::slot_update_student(const QString& user_name)
         return;
     dialog->set_account(account->user_name, account->user_pwd);
     dialog->on_pushButton_student_add_clicked();
+}
+
+void StudentForm::slot_ask_password(const QString& user_name)
+{
+    student_form()->set_account(user_name, QString());
+    on_pushButton_addaccount_clicked();
 }

@@ -29,6 +29,8 @@ public slots:
     void slot_add_student(const QString& user_name, bool update);
     // Logs a listed account in again, as if its name and password had been typed.
     void slot_update_student(const QString& user_name);
+    // The add dialog with the account filled in, for its password.
+    void slot_ask_password(const QString& user_name);
     // The add dialog, made on first use and kept.
     StudentAddForm* student_form();
 

@@ -35,15 +35,25 @@ void StudentList::slot_itemClicked(QListWidgetItem* item)
         return;
     make_current(row);
     StudentData* account = row->student;
-    if (account->id == -1)
-        NetMgr::instance()->create<StudentLogin>()->start(account->user_name, account->user_pwd);
-    else
+    if (account->id != -1)
         emit sg_student(account->user_name, false);
-    g_mgr->config->setValue("student_current_item", account->user_name);
+    else if (account->user_pwd.isEmpty())
+        ask_password(account->user_name);
+    else
+        NetMgr::instance()->create<StudentLogin>()->start(account->user_name, account->user_pwd);
 }
 
-// A listed, logged-in account that logs in again keeps its row; only its password may have
-// changed, and that is saved.
+// An empty password (its keyring locked or too slow to answer) is never sent: the platform would
+// refuse it on every click, and only deleting the account would end that.
+void StudentList::ask_password(const QString& user_name)
+{
+    zr::MessageBox::information(this, tr("提示"), tr("无法读取帐号“%1”保存的密码，请重新输入密码。").arg(user_name),
+                                {tr("确定")});
+    emit sg_password_needed(user_name);
+}
+
+// A listed, logged-in account that logs in again keeps its row and becomes the current one, as
+// the title shows it; only its password may have changed, and that is saved.
 void StudentList::add_student(StudentData* account)
 {
     StudentItemForm* reused = nullptr;
@@ -55,6 +65,7 @@ void StudentList::add_student(StudentData* account)
                 entry->user_pwd = account->user_pwd;
                 save_accounts();
             }
+            make_current(entry->item_form);
             emit sg_student(entry->user_name, true);
             return;
         }
@@ -83,12 +94,14 @@ void StudentList::row_for(StudentData* account, StudentItemForm* reused)
     row->set_student(account);
 }
 
+// The row checked here, the account the title shows and the one the next start selects agree.
 void StudentList::make_current(StudentItemForm* row)
 {
     if (m_current)
         m_current->set_checked(false);
     row->set_checked(true);
     m_current = row;
+    g_mgr->config->setValue("student_current_item", row->student->user_name);
 }
 
 // An account whose password no store can keep is left out: a name saved with an empty password

@@ -23,6 +23,8 @@ public:
 
 signals:
     void sg_student(const QString& user_name, bool update);
+    // The saved password of a saved account could not be read; the user must type it again.
+    void sg_password_needed(const QString& user_name);
 
 public slots:
     void slot_add_item(StudentItemForm* row);
@@ -39,6 +41,7 @@ private:
     };
 
     void make_current(StudentItemForm* row);
+    void ask_password(const QString& user_name);
     void row_for(StudentData* account, StudentItemForm* reused);
     QString saved_element(const StudentData* account);
 

@@ -1,5 +1,6 @@
 #include "GetCourse.h"
 
+#include "GetStudentList.h"
 #include "INet.h"
 #include "ItemReader.h"
 #include "JsonFields.h"
@@ -45,10 +46,10 @@ void GetCourse::call_back(const QString& reply, const QString& error)
 QString GetCourse::take_reply(const Json::Value& root)
 {
     const Json::Value& categories = JsonFields::member(root, "course_tree");
-    if (categories.isArray()) {
-        for (const Json::Value& node : categories)
-            build_tree(node, 0);
-    }
+    if (!categories.isArray())
+        return GetStudentList::missing_tree();
+    for (const Json::Value& node : categories)
+        build_tree(node, 0);
     tree->set_items(items, QString());
     emit sg_finished(id);
     return {};

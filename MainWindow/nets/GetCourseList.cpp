@@ -1,5 +1,6 @@
 #include "GetCourseList.h"
 
+#include "GetStudentList.h"
 #include "INet.h"
 #include "ItemData.h"
 #include "ItemReader.h"
@@ -49,18 +50,19 @@ void GetCourseList::call_back(const QString& reply, const QString& error)
     show_error(read_reply(reply, error, Errmsg::Ignored, [this](const Json::Value& root) { return take_reply(root); }));
 }
 
-// A reply for another node changes nothing, the course's pictures included.
+// A reply without the course's tree, or for another node, changes nothing, the course's
+// pictures included.
 QString GetCourseList::take_reply(const Json::Value& root)
 {
     const Json::Value& tree = JsonFields::member(root, "files_tree");
-    if (!tree.isNull()) {
-        const Json::Value& myself = JsonFields::member(tree, "myself");
-        if (!myself.isNull() && JsonFields::text(myself, "uuid") != course_uuid)
-            return QObject::tr("查询接口返回节点不对应！");
-        course->pictures.clear();
-        if (!myself.isNull())
-            build_tree(tree, -1, course_uuid);
-    }
+    if (!tree.isObject())
+        return GetStudentList::missing_tree();
+    const Json::Value& myself = JsonFields::member(tree, "myself");
+    if (!myself.isNull() && JsonFields::text(myself, "uuid") != course_uuid)
+        return QObject::tr("查询接口返回节点不对应！");
+    course->pictures.clear();
+    if (!myself.isNull())
+        build_tree(tree, -1, course_uuid);
     emit sg_finished(id);
     return {};
 }

@@ -53,6 +53,11 @@ void GetStudentList::build_tree(const Json::Value& children, int level, const QS
     }
 }
 
+QString GetStudentList::missing_tree()
+{
+    return tr("tree field is missing ..");
+}
+
 GetStudentList::Library GetStudentList::read_library(const std::string& reply, const QString& pictures)
 {
     Library library;
@@ -60,7 +65,7 @@ GetStudentList::Library GetStudentList::read_library(const std::string& reply, c
     library.error = read_reply(text, {}, Errmsg::Ignored, [&](const Json::Value& root) {
         const Json::Value& tree = JsonFields::member(root, "files_tree");
         if (tree.isNull())
-            return tr("tree field is missing ..");
+            return missing_tree();
         const Json::Value& children = JsonFields::member(tree, "children");
         if (children.isNull())
             return tr("tree children field is missing ..");

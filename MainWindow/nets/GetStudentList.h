@@ -29,6 +29,8 @@ public:
     // in the folder `pictures`.
     static void build_tree(const Json::Value& children, int level, const QString& pictures,
                            QList<tree::ItemData*>& items);
+    // The error for a reply that lacks its tree, said the same way by every request for a tree.
+    static QString missing_tree();
 
     bool update = false;
     StudentData* data = nullptr;

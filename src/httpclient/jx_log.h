@@ -1,16 +1,20 @@
 #pragma once
 
 // The process-wide file logger shared by every module. The first module to need it creates
-// the instance and publishes its address with the process id in the environment entry
-// `jx_log_instance`; the other modules of the process take it from there. An entry that
-// names another process (inherited by a child) is ignored and replaced.
+// the instance and publishes its address, the process id and the instance's random token in the
+// environment entry `jx_log_instance`; the other modules of the process take it from there. An
+// entry is used only when the instance it names holds its token: one inherited by a child, or
+// kept across an exec, which keeps the process id but not the memory, is ignored and replaced.
 
 #include <cinttypes>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 struct FileLogInstance
@@ -18,6 +22,7 @@ struct FileLogInstance
     int mask = 0xffff;
     FILE* file = nullptr;
     bool owned = false;
+    std::uint64_t token = 0;
 };
 
 // One pointer per module: hidden visibility keeps each shared library's copy its own.
@@ -75,16 +80,33 @@ inline void jx_log(FileLogInstance* instance, int level, const char* format, ...
     std::fflush(instance->file);
 }
 
+// The token at an address, read through the kernel: an address that is not mapped in this
+// process gives nothing instead of a crash.
+inline bool jx_log_read_token(std::uintptr_t address, std::uint64_t& token)
+{
+    iovec into{&token, sizeof token};
+    iovec from{reinterpret_cast<void*>(address + offsetof(FileLogInstance, token)), sizeof token};
+    return process_vm_readv(getpid(), &into, 1, &from, 1, 0) == ssize_t(sizeof token);
+}
+
 inline FileLogInstance* jx_log_from_environment()
 {
     const char* entry = std::getenv("jx_log_instance");
     std::uintptr_t address = 0;
     int pid = 0;
-    if (!entry || std::sscanf(entry, "%" SCNuPTR ":%d", &address, &pid) != 2)
+    std::uint64_t token = 0;
+    if (!entry || std::sscanf(entry, "%" SCNuPTR ":%d:%" SCNu64, &address, &pid, &token) != 3)
         return nullptr;
-    if (pid != getpid() || address == 0)
+    std::uint64_t held = 0;
+    if (pid != getpid() || token == 0 || !jx_log_read_token(address, held) || held != token)
         return nullptr;
     return reinterpret_cast<FileLogInstance*>(address);
+}
+
+inline std::uint64_t jx_log_new_token()
+{
+    std::random_device random;
+    return std::uint64_t(random()) << 32 | random();
 }
 
 inline FileLogInstance* jx_log_acquire()
@@ -97,9 +119,11 @@ inline FileLogInstance* jx_log_acquire()
         return shared;
     }
     jx_log_module_instance = new FileLogInstance;
-    char entry[64];
-    std::snprintf(entry, sizeof entry, "%" PRIuPTR ":%d",
-                  reinterpret_cast<std::uintptr_t>(jx_log_module_instance), int(getpid()));
+    jx_log_module_instance->token = jx_log_new_token();
+    char entry[96];
+    std::snprintf(entry, sizeof entry, "%" PRIuPTR ":%d:%" PRIu64,
+                  reinterpret_cast<std::uintptr_t>(jx_log_module_instance), int(getpid()),
+                  jx_log_module_instance->token);
     setenv("jx_log_instance", entry, 1);
     return jx_log_module_instance;
 }

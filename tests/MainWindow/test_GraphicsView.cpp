@@ -215,22 +215,25 @@ TEST_F(VideoView, ContextMenuOpensAccountsAndPlaysPreviousOrNext)
     EXPECT_EQ(moved.count(), 3);
 }
 
-// The list panel follows the full-screen switch itself, which gives it back on leaving.
-TEST_F(VideoView, DoubleClickAsksForFullScreenAndLeavesTheListToTheSwitch)
+// A double click asks for full screen and folds the list panel away; once folded, a further
+// double click only asks again. The splitter button opens the list again.
+TEST_F(VideoView, DoubleClickAsksForFullScreenAndFoldsTheListAway)
 {
     QSignalSpy screen(&view, &GraphicsView::sg_screenChange);
     QSignalSpy list(&view, &GraphicsView::sg_list);
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
-    EXPECT_EQ(screen.count(), 1);
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_FALSE(splitter()->isChecked());
-
-    for (const bool hidden : {true, false}) {
-        QTest::mouseClick(splitter(), Qt::LeftButton);
-        ASSERT_EQ(list.count(), 1);
-        EXPECT_EQ(list.takeFirst()[0].toBool(), hidden);
-        EXPECT_EQ(splitter()->isChecked(), hidden);
+    for (const int clicks : {1, 2}) {
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        EXPECT_EQ(screen.count(), clicks);
+        ASSERT_EQ(list.count(), 1) << "only the first double click folds the list";
+        EXPECT_TRUE(list[0][0].toBool());
+        EXPECT_TRUE(splitter()->isChecked());
     }
+
+    list.clear();
+    QTest::mouseClick(splitter(), Qt::LeftButton);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_FALSE(list[0][0].toBool());
+    EXPECT_FALSE(splitter()->isChecked());
 }
 
 TEST_F(VideoView, OpenButtonComesBackAfterLoadingUnlessHiddenMeanwhile)

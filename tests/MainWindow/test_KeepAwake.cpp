@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusError>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -55,6 +58,56 @@ private:
     QDBusConnection m_bus{QString()};
 };
 
+// A screen saver that takes the call and never answers, as a desktop service that hangs does.
+class SilentScreenSaver final : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    // On a connection of its own, as another program on the bus.
+    bool registerOnSessionBus()
+    {
+        return m_bus.registerObject("/org/freedesktop/ScreenSaver", this, QDBusConnection::ExportAllSlots)
+               && m_bus.registerService(FakeScreenSaver::kService);
+    }
+
+    int calls = 0;
+
+public slots:
+    uint Inhibit(const QString& /*applicationName*/, const QString& /*reason*/)
+    {
+        setDelayedReply(true);
+        ++calls;
+        return 0;
+    }
+
+private:
+    QDBusConnection m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent-screen-saver");
+};
+
+// The keep-awake tick runs on the GUI thread, which a service slow to answer must not hold.
+TEST(KeepAwakeDeathTest, AServiceThatNeverAnswersDoesNotHoldTheTick)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SilentScreenSaver screenSaver;
+            if (!screenSaver.registerOnSessionBus())
+                std::exit(2);
+            QElapsedTimer tick;
+            tick.start();
+            WinTools::instance()->keep_awake();
+            const qint64 tookMs = tick.elapsed();
+            const bool asked = QTest::qWaitFor([&] { return screenSaver.calls == 1; }, 10000);
+            std::fprintf(stderr, "the tick took %lld ms, the screen saver was %sasked", tookMs, asked ? "" : "not ");
+            std::exit(tookMs < 1000 && asked ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // The death test re-runs this program, so its WinTools is a fresh one.
 TEST(KeepAwakeDeathTest, WithoutAnyServiceCallsAreQuietAndEndNothing)
 {
@@ -63,7 +116,10 @@ TEST(KeepAwakeDeathTest, WithoutAnyServiceCallsAreQuietAndEndNothing)
         {
             WinTools::instance()->keep_awake();
             WinTools::instance()->keep_awake();
-            std::exit(0);
+            // Quiet also when the refusals come, which they have once the tool holds no call.
+            std::exit(QTest::qWaitFor([] { return WinTools::instance()->findChildren<QObject*>().isEmpty(); }, 10000)
+                          ? 0
+                          : 3);
         },
         testing::ExitedWithCode(0), testing::IsEmpty());
 }

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -165,8 +166,8 @@ TEST_F(MainWindowTest, MenuOffersSettingsAboutAndVersionCheck)
 }
 
 // During play (no start page), each way in and out of full screen, with the list panel shown or
-// folded away before.
-TEST_F(MainWindowTest, FullScreenShowsTheVideoAloneAndLeavingGivesTheListAndFrameBack)
+// folded away before: the list stays folded after leaving until the splitter button opens it.
+TEST_F(MainWindowTest, FullScreenShowsTheVideoAloneAndLeavingKeepsTheListFoldedUntilOpened)
 {
     view()->show_start_page(false, false);
     const QRect windowed = s_frame->geometry();
@@ -186,10 +187,12 @@ TEST_F(MainWindowTest, FullScreenShowsTheVideoAloneAndLeavingGivesTheListAndFram
             EXPECT_EQ(s_frame->geometry(), windowed);
             EXPECT_TRUE(bar()->isVisible());
             EXPECT_EQ(bar()->parentWidget(), s_window->centralWidget());
-            expectList(listHidden);
+            expectList(true);
+
+            QTest::mouseClick(splitter(), Qt::LeftButton);
+            expectList(false);
         }
     }
-    view()->slot_list_hide(false);
     view()->slot_stop();
 }
 
@@ -267,6 +270,40 @@ TEST_F(MainWindowTest, RestingMouseHidesControlsInFullScreenUntilItMoves)
 
     ASSERT_TRUE(switchWindow());
     view()->slot_stop();
+}
+
+// A later start of the program fits the frame around the next video frame, once: no other frame
+// size and no lesson start without such a start fits it. A fit folds the list panel away at
+// once and resizes the frame a moment later.
+TEST_F(MainWindowTest, ALaterProgramStartFitsTheFrameOnceAroundTheNextFrame)
+{
+    const QRect windowed = s_frame->geometry();
+    QSignalSpy fits(s_window, &MainWindow::sg_resize);
+    const auto startLesson = [](int width, int height) {
+        emit bar()->sg_start();
+        emit view()->sg_frameSizeChanged(width, height);
+    };
+    view()->slot_list_hide(false);
+
+    startLesson(320, 240);
+    expectList(false);
+
+    s_window->slot_active_play("second start");
+    emit view()->sg_frameSizeChanged(640, 360);
+    expectList(true);
+    ASSERT_TRUE(fits.wait());
+    const QList<QVariantList> fitOnce{{640, 360 + bar()->height()}};
+    EXPECT_EQ(fits, fitOnce);
+    EXPECT_NE(s_frame->geometry(), windowed);
+
+    view()->slot_list_hide(false);
+    emit view()->sg_frameSizeChanged(1280, 720);
+    expectList(false);
+    startLesson(800, 450);
+    expectList(false);
+
+    view()->slot_stop();
+    s_frame->setGeometry(windowed);
 }
 
 TEST_F(MainWindowTest, TitleStripNeverShowsTheQueryOfAnOnlineLesson)

@@ -280,8 +280,8 @@ TEST_F(Program, TheAddAccountFormTakesTheKeysAtOnce)
 }
 
 // Maximised by a double click on the strip, full screen by a double click on the video, back by
-// Esc: the frame is maximised again and the list panel shows as before.
-TEST_F(Program, EscFromFullScreenComesBackMaximisedWithTheList)
+// Esc: the frame is maximised again and the list panel stays folded away.
+TEST_F(Program, EscFromFullScreenComesBackMaximisedWithTheListFolded)
 {
     start({});
     ASSERT_TRUE(waitForWindows(1));
@@ -302,10 +302,9 @@ TEST_F(Program, EscFromFullScreenComesBackMaximisedWithTheList)
         << "full screen shows no strip";
 
     xdotool({"key", "Escape"});
-    shot = screenshotShowing([&](const QImage& screen) {
-        return looksLikeTheTitleStrip(screen.pixel(200, 18)) && qGray(screen.pixel(list)) > 200;
-    });
-    EXPECT_FALSE(shot.isNull()) << "the strip and the list panel show again";
+    shot = screenshotShowing([&](const QImage& screen) { return looksLikeTheTitleStrip(screen.pixel(200, 18)); });
+    ASSERT_FALSE(shot.isNull()) << "the strip shows again";
+    EXPECT_LT(qGray(shot.pixel(list)), 60) << "the video, not the list panel";
     EXPECT_EQ(geometryOf(window), maximised);
 }
 

@@ -1,5 +1,7 @@
 #include "AppExit.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <vector>
 
@@ -17,14 +19,29 @@ std::vector<std::function<void()>>& handlers()
 
 void AppExit::addHandler(std::function<void()> handler)
 {
+    static bool watchingEventLoop = false;
+    if (!watchingEventLoop && QCoreApplication::instance())
+        watchingEventLoop = bool(QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                  &AppExit::runHandlers));
     handlers().push_back(std::move(handler));
 }
 
 void AppExit::exit(int code)
 {
+    runHandlers();
+    std::exit(code);
+}
+
+// A second way out after the first (exit() called once the event loop has ended) finds the work
+// done.
+void AppExit::runHandlers()
+{
+    static bool ran = false;
+    if (ran)
+        return;
+    ran = true;
     for (const auto& handler : handlers())
         handler();
-    std::exit(code);
 }
 
 } // namespace zr

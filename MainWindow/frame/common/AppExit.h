@@ -4,8 +4,10 @@
 
 namespace zr {
 
-// Ends the process with exit(), which skips destructors: the handlers registered here (settings
-// sync, stopping downloads) run first, in the order they were added.
+// What must happen before the process ends (settings sync, stopping downloads), whichever way it
+// ends: through exit(), which skips destructors, or through the end of the event loop, when the
+// window manager closed the last window or something asked the application to quit. The handlers
+// run once, in the order they were added.
 class AppExit final
 {
 public:
@@ -13,6 +15,9 @@ public:
 
     static void addHandler(std::function<void()> handler);
     [[noreturn]] static void exit(int code);
+
+private:
+    static void runHandlers();
 };
 
 } // namespace zr

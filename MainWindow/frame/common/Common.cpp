@@ -1,5 +1,6 @@
 #include "Common.h"
 
+#include "AppExit.h"
 #include "HexDigit.h"
 #include "std/std_md5.h"
 #include "tools/zr_aes.h"
@@ -42,7 +43,7 @@ char* copyToMalloc(const char* data, size_t length)
 {
     char* text = static_cast<char*>(std::malloc(length + 1));
     if (!text)
-        std::exit(1);
+        AppExit::exit(1);
     std::memcpy(text, data, length);
     text[length] = '\0';
     return text;
@@ -53,7 +54,7 @@ Bytes aesEcb(const unsigned char* data, size_t length, const unsigned char key[1
 {
     AVAES* aes = av_aes_alloc();
     if (!aes)
-        std::exit(1);
+        AppExit::exit(1);
     Bytes out(length);
     av_aes_init(aes, key, 128, decrypt);
     av_aes_crypt(aes, out.data(), data, int(length / kBlock), nullptr, decrypt);
@@ -415,7 +416,7 @@ int Common::aesEncryptHex(const unsigned char* bytes, int length, char** output,
     const int capacity = 2 * sequenceLength + 1;
     *output = static_cast<char*>(std::malloc(size_t(capacity)));
     if (!*output)
-        std::exit(1);
+        AppExit::exit(1);
     return hexEncode(sequence, sequenceLength, *output, capacity);
 }
 

@@ -3,6 +3,7 @@
 #include "Common.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -22,11 +23,19 @@ void Config::init(const QString& fileName, const QString& folderName)
     open((dataDir(folderName) + "/" + fileName).toUtf8().constData());
 }
 
+// Only a regular file, or none yet: the settings would wait in open() for a FIFO's writer, and
+// read a device without end, on the GUI thread at start.
 void Config::open(const char* utf8Path)
 {
     if (!utf8Path)
         return;
-    m_path = QString::fromUtf8(utf8Path);
+    const QString path = QString::fromUtf8(utf8Path);
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) {
+        qWarning() << "settings refused, not a regular file:" << path;
+        return;
+    }
+    m_path = path;
     m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
     qDebug() << "save cfg: " << m_path;
 }

@@ -14,7 +14,8 @@ namespace tunekit {
 /// stands behind the test platform. The catalogue's lessons and pictures are served over HTTP
 /// on 127.0.0.1 by the test platform's own file routes, with their signatures, expiry and
 /// ranges, so that a local lesson takes the road of a platform's lesson. The server runs from
-/// the first request to the transport's end.
+/// the first request to the transport's end, on the port of its last run while that is free
+/// (kept in the user's data folder), so that a lesson keeps its URL from run to run.
 class LocalTransport final : public Transport {
 public:
     /// `location`: a path (relative to the program folder), a file: URL, or empty for the

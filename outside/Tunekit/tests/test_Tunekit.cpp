@@ -27,6 +27,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,45 @@ public:
 private:
     std::string m_usual;
 };
+
+/// XDG_DATA_HOME for the scope: a new folder of its own, removed again with the scope.
+class ScopedDataHome {
+public:
+    ScopedDataHome()
+    {
+        const char* usual = std::getenv("XDG_DATA_HOME");
+        m_usual = usual ? usual : "";
+        std::string pattern = (std::filesystem::temp_directory_path() / "tunekit-data-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_folder = pattern;
+        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        setenv("XDG_DATA_HOME", m_usual.c_str(), 1);
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::string m_usual;
+    std::string m_folder;
+};
+
+/// What the module keeps for the user goes to a folder of the test program's, not the user's.
+class PrivateDataHome final : public ::testing::Environment {
+public:
+    void SetUp() override { m_home = std::make_unique<ScopedDataHome>(); }
+    void TearDown() override { m_home.reset(); }
+
+private:
+    std::unique_ptr<ScopedDataHome> m_home;
+};
+[[maybe_unused]] const ::testing::Environment* const kPrivateDataHome =
+    ::testing::AddGlobalTestEnvironment(new PrivateDataHome);
 
 /// The largest reply the module holds.
 constexpr std::size_t kReplyLimit = 16u << 20;
@@ -542,6 +582,52 @@ TEST(TunekitDemo, EveryFileOfTheDemoIsServedOnLoopback)
     EXPECT_EQ(bases.size(), 1u);
     EXPECT_GT(lessons, 0);
     EXPECT_GT(pictures, 0);
+}
+
+const TestAccount kDemo01{"demo01", "MqDemo#01", 1, 101, "", ""};
+
+/// The address of every file in demo01's library, in the library's order.
+std::vector<std::string> demoUrls(share::INet& net)
+{
+    std::string out;
+    EXPECT_TRUE(net.GetStudentList("{}", out, tokenOf(net, kDemo01))) << out;
+    std::vector<std::string> urls;
+    forEachFile(parsed(out)["files_tree"], [&urls](const Json::Value& file) {
+        urls.push_back(file["download_url"].asString());
+    });
+    return urls;
+}
+
+std::string portOf(const std::string& url)
+{
+    std::smatch match;
+    return std::regex_search(url, match, std::regex(R"(^http://127\.0\.0\.1:(\d+)/)")) ? match[1].str() : "";
+}
+
+// The player keeps a lesson's resume position under its URL, which carries the port of the
+// module's files server: a new start serves the demo on the port of the last one, and on
+// another only while a socket holds that port; the new port stays for the starts after it.
+TEST(TunekitDemo, LessonUrlsStayFromStartToStart)
+{
+    ASSERT_NE(factory(), nullptr) << dlerror();
+    ScopedDataHome dataHome;
+    const auto urlsOfAStart = [] {
+        Module module(ZR_DEMO_CATALOGUE);
+        return demoUrls(*module.net);
+    };
+    const std::vector<std::string> first = urlsOfAStart();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(urlsOfAStart(), first);
+
+    std::vector<std::string> moved;
+    {
+        Module holding(ZR_DEMO_CATALOGUE);
+        ASSERT_EQ(demoUrls(*holding.net), first);
+        moved = urlsOfAStart();
+    }
+    ASSERT_EQ(moved.size(), first.size());
+    EXPECT_NE(portOf(moved.front()), portOf(first.front()));
+    EXPECT_EQ(urlsOfAStart(), moved);
 }
 
 TEST_F(TunekitTest, CatalogueLocations)

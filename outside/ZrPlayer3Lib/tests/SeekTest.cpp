@@ -78,6 +78,34 @@ INSTANTIATE_TEST_SUITE_P(Targets, AccurateSeek,
                                            SeekCase{"clip.ts", 0, 100}, SeekCase{"clip.ts", 7, 10},
                                            SeekCase{"clip.ts", 97, 100}));
 
+// Decoding forward from the keyframe leaves out what the target does not need; the frame at the
+// target is still the first and, paused, the only one drawn.
+TEST(Seek, IntoALongGroupOfPicturesDrawsOnlyTheTargetFrame)
+{
+    ClipSpec spec;
+    spec.seconds = 10.0;
+    spec.gop = 250; // one keyframe
+    const std::string file = clip("one-keyframe.mp4", spec);
+    const long long firstMs = firstFramePtsMs(file);
+    Session s;
+    s.play(file);
+    ASSERT_TRUE(s.waitFrames(1, milliseconds(3000)));
+    s.player()->pause();
+    ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
+    for (int value : {9, 13, 17, 2510, 4990, 5011, 9960}) { // of 10000
+        SCOPED_TRACE(value);
+        const std::size_t before = s.frames().size();
+        const std::size_t reports = s.progress().size();
+        s.player()->seek(value, 10000);
+        ASSERT_TRUE(s.waitFrames(before + 1, milliseconds(3000)));
+        ASSERT_TRUE(s.waitMoreProgress(2, milliseconds(3000)));
+        const long long targetMs = s.progress()[reports].position;
+        const std::vector<DrawnFrame> frames = s.frames();
+        EXPECT_EQ(frames.size(), before + 1);
+        EXPECT_EQ(frames.back().index, frameAt(targetMs, firstMs)) << "target " << targetMs << " ms";
+    }
+}
+
 TEST(Seek, ABurstOfSeeksEndsAtTheLastTarget)
 {
     Session s;

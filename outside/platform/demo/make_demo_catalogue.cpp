@@ -75,11 +75,13 @@ zr::platform::RgbImage picture(const Json::Value& colour, int width, int height)
     return image;
 }
 
+// A long clip names a smaller picture and a lower rate, so that it is made in a moment.
 void makeClip(const Json::Value& clip, const std::string& path)
 {
     zr::fixtures::ClipSpec spec;
-    spec.width = 640;
-    spec.height = 360;
+    spec.width = clip.get("width", 640).asInt();
+    spec.height = clip.get("height", 360).asInt();
+    spec.fps = clip.get("fps", spec.fps).asInt();
     spec.seconds = clip["seconds"].asDouble();
     spec.toneHz = clip["toneHz"].asDouble();
     std::string error;
@@ -128,10 +130,27 @@ void completeFile(Json::Value& file, const std::string& folder)
     file["upload_finished"] = 1;
 }
 
-void completeFiles(Json::Value& node, const std::string& folder)
+// The length of the node's array member; 0 when it has none.
+int countOf(const Json::Value& node, const char* key)
 {
+    return static_cast<int>(node[key].size());
+}
+
+// Numbers the entries, listed in reading order, down to 1: the lesson tree shows a folder's
+// sub-folders, then its files, each from the greatest order_num down.
+void numberInReadingOrder(Json::Value& node)
+{
+    int order = countOf(node, "files");
+    forEach(node, "files", [&order](Json::Value& file) { file["order_num"] = order--; });
+    order = countOf(node, "children");
+    forEach(node, "children", [&order](Json::Value& child) { child["myself"]["order_num"] = order--; });
+}
+
+void completeContent(Json::Value& node, const std::string& folder)
+{
+    numberInReadingOrder(node);
     forEach(node, "files", [&folder](Json::Value& file) { completeFile(file, folder); });
-    forEach(node, "children", [&folder](Json::Value& child) { completeFiles(child, folder); });
+    forEach(node, "children", [&folder](Json::Value& child) { completeContent(child, folder); });
 }
 
 // Gives every node and file its owner and its parent, as the platform lists them.
@@ -217,7 +236,7 @@ Json::Value catalogue(const Json::Value& description, const std::string& folder)
 {
     Json::Value content = description["courses"];
     for (const std::string& uuid : content.getMemberNames())
-        completeFiles(content[uuid], folder);
+        completeContent(content[uuid], folder);
     Json::Value result;
     result["signing_key"] = randomKey();
     result["token_lifetime_seconds"] = description["token_lifetime_seconds"];

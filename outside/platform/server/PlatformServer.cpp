@@ -45,6 +45,14 @@ const char* contentType(const std::string& name)
     return "application/octet-stream";
 }
 
+// A port in use is refused, even by another server of ours (no SO_REUSEPORT, which the library
+// sets by default), while one whose last connections still linger is taken again at once.
+void reuseAddressOnly(socket_t socket)
+{
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 void replyError(httplib::Response& response, int status, int code, const char* text)
 {
     Json::Value body;
@@ -334,6 +342,7 @@ PlatformServer::PlatformServer(std::shared_ptr<const Catalogue> catalogue, Clock
     server.set_read_timeout(2);
     server.set_write_timeout(5);
     server.set_payload_max_length(1 << 20);
+    server.set_socket_options(reuseAddressOnly);
     server.Get(R"(/media/(.+))", [impl](const auto& rq, auto& rs) { impl->media(rq, rs); });
     server.Get(R"(/pictures/(.+))", [impl](const auto& rq, auto& rs) { impl->picture(rq, rs); });
     if (routes == Routes::FilesOnly)

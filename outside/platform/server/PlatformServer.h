@@ -28,7 +28,8 @@ public:
     PlatformServer(const PlatformServer&) = delete;
     PlatformServer& operator=(const PlatformServer&) = delete;
 
-    /// Listens on 127.0.0.1:`port` (0: the system's choice); the port, or 0 when it cannot.
+    /// Listens on 127.0.0.1:`port` (0: the system's choice); the port, or 0 when it cannot, as
+    /// when another socket holds the port.
     int start(int port = 0);
     void stop();
     /// "http://127.0.0.1:PORT/"

@@ -22,7 +22,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: zr_platform_server --catalogue FILE [--port N] [--fault ROUTE=KIND]...\n"
-                 "  KIND: status:CODE | delay:MS | nonjson | error:TEXT | expired\n"
+                 "  KIND: status:CODE | delay:MS | nonjson | error:TEXT | expired | rate:BYTES\n"
                  "  ROUTE: an operation (StudentLogin, GetStudentList, ...), media, pictures, version\n");
     return 2;
 }

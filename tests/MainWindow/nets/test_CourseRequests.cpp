@@ -120,7 +120,8 @@ TEST_F(CourseRequests, CourseListBuildsTheCoursesItemsAndPictures)
     EXPECT_EQ(sent["course_uuid"].asString(), "course");
 }
 
-TEST_F(CourseRequests, CourseListForAnotherNodeChangesNothing)
+// A reply without the course's tree fails as the library request does.
+TEST_F(CourseRequests, CourseListForAnotherNodeOrWithoutATreeChangesNothing)
 {
     tree::ItemData course;
     auto* kept = new tree::ItemData;
@@ -132,7 +133,11 @@ TEST_F(CourseRequests, CourseListForAnotherNodeChangesNothing)
     } cases[] = {
         {R"({"files_tree":{"myself":{"uuid":"other"},"files":[{"uuid":"f"}]}})", {"查询接口返回节点不对应！"}, 0},
         {R"({"files_tree":{"myself":{},"files":[{"uuid":"f"}]}})", {"查询接口返回节点不对应！"}, 0},
-        {R"({"errmsg":"不读取","other":1})", {}, 1},
+        {"{}", {"tree field is missing .."}, 0},
+        {R"({"errmsg":"不读取","other":1})", {"tree field is missing .."}, 0},
+        {R"({"files_tree":null})", {"tree field is missing .."}, 0},
+        {R"({"files_tree":[{"myself":{"uuid":"course"},"files":[{"uuid":"f"}]}]})", {"tree field is missing .."}, 0},
+        {R"({"files_tree":"course"})", {"tree field is missing .."}, 0},
     };
     for (const auto& c : cases) {
         m_boxes.clear();

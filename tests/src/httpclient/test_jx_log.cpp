@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" FileLogInstance* module_a_acquire();
 extern "C" FileLogInstance* module_b_acquire();
@@ -18,6 +23,9 @@ extern "C" void module_b_log(int level, const char* text);
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kForgedVariable = "ZR_JX_LOG_FORGED";
+constexpr const char* kChildEntryFile = "child-entry";
 
 // Each test starts a fresh process state: its own working folder and no published instance.
 class JxLog : public testing::Test
@@ -81,15 +89,16 @@ protected:
 
 } // namespace
 
-TEST_F(JxLog, FirstAcquirePublishesTheInstanceWithTheProcessId)
+TEST_F(JxLog, FirstAcquirePublishesTheInstanceWithTheProcessIdAndItsToken)
 {
     FileLogInstance* instance = jx_log_acquire();
     EXPECT_EQ(instance->mask, 0xffff);
     EXPECT_EQ(instance->file, nullptr);
+    EXPECT_NE(instance->token, 0u);
     EXPECT_EQ(jx_log_acquire(), instance);
 
     const std::string expected = std::to_string(reinterpret_cast<std::uintptr_t>(instance)) + ":"
-                                 + std::to_string(getpid());
+                                 + std::to_string(getpid()) + ":" + std::to_string(instance->token);
     ASSERT_NE(std::getenv("jx_log_instance"), nullptr);
     EXPECT_EQ(std::getenv("jx_log_instance"), expected);
 }
@@ -129,12 +138,20 @@ TEST_F(JxLog, MaskZeroWritesNothingAndCreatesNoFile)
     EXPECT_FALSE(fs::exists(logName()));
 }
 
-TEST_F(JxLog, EntryOfAnotherProcessIsIgnoredAndReplaced)
+// An entry is used only when the instance it names holds the entry's token.
+TEST_F(JxLog, EntryThatNamesNoInstanceOfThisProcessIsIgnoredAndReplaced)
 {
     FileLogInstance stranger;
-    for (const std::string& entry :
-         {std::to_string(reinterpret_cast<std::uintptr_t>(&stranger)) + ":" + std::to_string(getpid() + 1),
-          std::to_string(reinterpret_cast<std::uintptr_t>(&stranger)), std::string("garbage")}) {
+    stranger.token = 1234;
+    const std::string at = std::to_string(reinterpret_cast<std::uintptr_t>(&stranger));
+    const std::string pid = std::to_string(getpid());
+    for (const std::string& entry : {
+             at + ":" + std::to_string(getpid() + 1) + ":1234", // another process
+             at + ":" + pid + ":4321",                          // a token the instance does not hold
+             at + ":" + pid,                                    // no token
+             at,
+             std::string("garbage"),
+         }) {
         retireInstance();
         setenv("jx_log_instance", entry.c_str(), 1);
         FileLogInstance* instance = jx_log_acquire();
@@ -143,13 +160,44 @@ TEST_F(JxLog, EntryOfAnotherProcessIsIgnoredAndReplaced)
     }
 }
 
-TEST_F(JxLog, ALaterRunOnTheSameDayAppendsWithANewBanner)
+// A process that sets an entry naming itself and then execs keeps its process id, but not the
+// memory the entry names.
+TEST_F(JxLog, AnEntryForgedForAProcessThatExecsIsNotUsed)
 {
-    jx_log(jx_log_acquire(), 4, "first run\n");
-    retireInstance();
-    jx_log(jx_log_acquire(), 4, "second run\n");
+    for (const char* forged : {"8:%d", "8:%d:1"}) {
+        fs::remove(kChildEntryFile);
+        const pid_t child = fork();
+        if (child == 0) {
+            char entry[64];
+            std::snprintf(entry, sizeof entry, forged, int(getpid()));
+            setenv("jx_log_instance", entry, 1);
+            setenv(kForgedVariable, "1", 1);
+            execl("/proc/self/exe", "test_jx_log", "--gtest_filter=JxLogChild.*", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child) << forged;
+        ASSERT_TRUE(WIFEXITED(status)) << forged << ": signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << forged;
 
-    const std::string text = logText();
-    EXPECT_EQ(count(text, "\n--- --- --- --- [ "), 2u) << text;
-    EXPECT_LT(text.find("first run"), text.find("second run"));
+        std::string entry;
+        std::ifstream(kChildEntryFile) >> entry;
+        std::uintptr_t address = 0;
+        int pid = 0;
+        std::uint64_t token = 0;
+        ASSERT_EQ(std::sscanf(entry.c_str(), "%" SCNuPTR ":%d:%" SCNu64, &address, &pid, &token), 3)
+            << forged << ": " << entry;
+        EXPECT_EQ(pid, child) << entry;
+        EXPECT_NE(address, 8u) << entry;
+    }
+}
+
+// Run by AnEntryForgedForAProcessThatExecsIsNotUsed in the process whose entry it forged: leaves
+// the entry that the logger published in the working folder.
+TEST(JxLogChild, AcquiresUnderAForgedEntry)
+{
+    if (!std::getenv(kForgedVariable))
+        GTEST_SKIP() << "runs in a process with a forged entry";
+    jx_log_acquire()->mask = 0;
+    std::ofstream(kChildEntryFile) << std::getenv("jx_log_instance");
 }

@@ -3,6 +3,7 @@
 #include "reader/PacketQueue.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 struct AVCodecContext;
@@ -17,8 +18,8 @@ namespace zr::detail {
 /// never dropped. Shared by the picture and the sound path.
 class PacketDecoder final {
 public:
-    /// avcodec_send_packet, or a stand-in that refuses packets (tests).
-    using SendPacket = int (*)(AVCodecContext*, const AVPacket*);
+    /// avcodec_send_packet, or a stand-in (tests, or one that sets the decoder up per packet).
+    using SendPacket = std::function<int(AVCodecContext*, const AVPacket*)>;
     enum class Result {
         Frame,   ///< a decoded frame of serial()
         Flushed, ///< a seek's flush item was taken: serial() and target() tell the new position

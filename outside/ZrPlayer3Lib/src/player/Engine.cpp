@@ -16,6 +16,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 }
 
 namespace zr::detail {
@@ -33,12 +34,13 @@ constexpr auto kSilenceLimit = std::chrono::seconds(2); // then the clock runs w
 constexpr long long kQueueBytes = 16LL * 1024 * 1024;
 constexpr int kQueuePackets = 48;
 
-/// Decoder threads for pictures: enough for 1080p at 2x, few enough that frame threading does not
-/// hold a picture per core (memory and the delay to the first frame grow with the count).
+/// Decoder threads for pictures: one per core the process may run on (a thread more only holds a
+/// picture more), at most six: enough for 1080p at 2x, few enough that frame threading on a large
+/// machine does not hold a picture per core (memory and the delay to the first frame grow with the
+/// count).
 int videoThreads()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 6u));
+    return std::clamp(av_cpu_count(), 1, 6);
 }
 
 void joinIfRunning(std::thread& thread)

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int kTile = 64; // rotated in tiles, so both pictures are walked in cache-sized pieces
 constexpr std::size_t kSlack = 16; // swscale may write a little past the last row
+
+void keepPixels(void*, uint8_t*) {} // the converter's own buffer, lent to swscale for one frame
 
 } // namespace
 
@@ -43,14 +47,17 @@ void rotatePixels(const uint32_t* source, int width, int height, int degrees, ui
     }
 }
 
+FrameConverter::FrameConverter() : m_output(av_frame_alloc()) {}
+
 FrameConverter::~FrameConverter()
 {
+    av_frame_free(&m_output);
     sws_freeContext(m_sws);
 }
 
 bool FrameConverter::convert(const AVFrame* frame)
 {
-    if (frame->width <= 0 || frame->height <= 0)
+    if (!m_output || frame->width <= 0 || frame->height <= 0)
         return false;
     int width = frame->width;
     const int height = frame->height;
@@ -78,19 +85,48 @@ bool FrameConverter::convert(const AVFrame* frame)
 
 bool FrameConverter::scale(const AVFrame* frame, int width, uint32_t* target)
 {
-    SwsContext* sws = sws_getCachedContext(m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                           width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr);
-    if (!sws)
+    if (!prepareScaler(frame, width))
         return false;
-    if (sws != m_sws) {
-        m_sws = sws;
-        m_colorspace = -1;
-    }
     matchColours(frame);
-    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(target), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {width * 4, 0, 0, 0};
-    return sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) == frame->height;
+    // swscale converts a whole frame in slices on its threads; it writes into a frame with a buffer.
+    auto* pixels = reinterpret_cast<uint8_t*>(target);
+    m_output->buf[0] = av_buffer_create(pixels, static_cast<std::size_t>(width) * 4 * frame->height, &keepPixels,
+                                        nullptr, 0);
+    if (!m_output->buf[0])
+        return false;
+    m_output->data[0] = pixels;
+    m_output->linesize[0] = width * 4;
+    m_output->width = width;
+    m_output->height = frame->height;
+    m_output->format = AV_PIX_FMT_BGRA;
+    const int rc = sws_scale_frame(m_sws, m_output, frame);
+    av_frame_unref(m_output);
+    return rc >= 0;
+}
+
+bool FrameConverter::prepareScaler(const AVFrame* frame, int width)
+{
+    const Geometry geometry{frame->width, frame->height, frame->format, width};
+    if (m_sws && geometry == m_geometry)
+        return true;
+    sws_freeContext(m_sws);
+    m_sws = sws_alloc_context();
+    m_colorspace = -1;
+    const std::pair<const char*, int64_t> options[] = {
+        {"srcw", frame->width},      {"srch", frame->height}, {"src_format", frame->format},
+        {"dstw", width},             {"dsth", frame->height}, {"dst_format", AV_PIX_FMT_BGRA},
+        {"sws_flags", SWS_BILINEAR}, {"threads", 0}, // 0: as many as the cores it may run on
+    };
+    bool set = m_sws != nullptr;
+    for (const auto& [name, value] : options)
+        set = set && av_opt_set_int(m_sws, name, value, 0) >= 0;
+    if (!set || sws_init_context(m_sws, nullptr, nullptr) < 0) {
+        sws_freeContext(m_sws);
+        m_sws = nullptr;
+        return false;
+    }
+    m_geometry = geometry;
+    return true;
 }
 
 void FrameConverter::matchColours(const AVFrame* frame)

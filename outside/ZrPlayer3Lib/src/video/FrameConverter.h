@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace zr::detail {
 /// stream's display rotation (a phone's portrait recording is stored sideways).
 class FrameConverter final {
 public:
-    FrameConverter() = default;
+    FrameConverter();
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -26,10 +27,17 @@ public:
     unsigned char* pixels() { return reinterpret_cast<unsigned char*>(m_pixels.data()); }
 
 private:
+    /// What the scaler was made for: the decoded frame's width, height and format, the width shown.
+    using Geometry = std::array<int, 4>;
+
     bool scale(const AVFrame* frame, int width, uint32_t* target);
+    /// A scaler for the frame, made anew when its geometry changed.
+    bool prepareScaler(const AVFrame* frame, int width);
     void matchColours(const AVFrame* frame);
 
     SwsContext* m_sws = nullptr;
+    Geometry m_geometry{};
+    AVFrame* m_output; ///< lends swscale the buffer to convert into
     std::vector<uint32_t> m_upright; ///< the scaled picture before it is rotated
     std::vector<uint32_t> m_pixels;
     int m_rotation = 0;

@@ -46,13 +46,12 @@ microseconds Presenter::step(int serial)
     }
     if (!m_frame)
         return kIdleWait;
-    const bool took = !m_holding;
-    if (took)
+    if (!m_holding)
         waitForFrame(serial);
     dropStale(serial);
     if (m_holding)
         return presentWhenDue();
-    return took ? microseconds(0) : kIdleWait;
+    return microseconds(0); // the wait for a frame was in the decoder, or a stale one was dropped
 }
 
 bool Presenter::finishedAt(int serial, double clock) const

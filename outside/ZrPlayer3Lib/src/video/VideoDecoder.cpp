@@ -9,7 +9,9 @@ namespace zr::detail {
 
 VideoDecoder::VideoDecoder(AVCodecContext* ctx, const AVStream* stream, PacketQueue* queue,
                            std::atomic<long long>* decoded, double startOffset, PacketDecoder::SendPacket send)
-    : m_decoder(ctx, queue, send), m_timeBase(av_q2d(stream->time_base)), m_decoded(decoded),
+    : m_send(send ? send : &avcodec_send_packet),
+      m_decoder(ctx, queue, [this](AVCodecContext* c, const AVPacket* p) { return this->send(c, p); }),
+      m_references(stream->codecpar), m_timeBase(av_q2d(stream->time_base)), m_decoded(decoded),
       m_startOffset(startOffset)
 {
     AVRational rate = stream->avg_frame_rate;
@@ -27,6 +29,24 @@ double VideoDecoder::ptsOf(const AVFrame* frame) const
     return static_cast<double>(frame->best_effort_timestamp) * m_timeBase - m_startOffset;
 }
 
+bool VideoDecoder::beforeTarget(double pts) const
+{
+    return pts + m_frameDuration <= m_target + 1e-4;
+}
+
+int VideoDecoder::send(AVCodecContext* ctx, const AVPacket* packet)
+{
+    // A picture before the target is not shown: when no other picture refers to it either, it
+    // need not be decoded. When the packet tells, it is not even sent; otherwise the decoder leaves
+    // it out (it takes skip_frame with each packet, so the picture at the target is decoded).
+    const bool unseen = packet && packet->pts != AV_NOPTS_VALUE
+        && beforeTarget(static_cast<double>(packet->pts) * m_timeBase - m_startOffset);
+    if (unseen && m_references.unreferenced(*packet))
+        return 0;
+    ctx->skip_frame = unseen ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    return m_send(ctx, packet);
+}
+
 VideoDecoder::Result VideoDecoder::next(AVFrame* frame, std::chrono::milliseconds wait)
 {
     while (true) {
@@ -38,8 +58,8 @@ VideoDecoder::Result VideoDecoder::next(AVFrame* frame, std::chrono::millisecond
         case PacketDecoder::Result::Frame:
             m_decoded->fetch_add(1);
             m_lastPts = ptsOf(frame);
-            if (m_lastPts + m_frameDuration <= m_target + 1e-4) {
-                av_frame_unref(frame); // before the seek target
+            if (beforeTarget(m_lastPts)) {
+                av_frame_unref(frame);
                 break;
             }
             return Result::Frame;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "decode/PacketDecoder.h"
+#include "video/NalReferences.h"
 
 #include <atomic>
 #include <chrono>
 
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 struct AVStream;
 
 namespace zr::detail {
@@ -15,7 +17,7 @@ class PacketQueue;
 
 /// The picture path's first half: packets -> decoder -> frames at or after the seek target
 /// (accurate seeks: the reader goes to a keyframe at or before the target, this drops the
-/// frames before it).
+/// frames before it and does not decode those of them that no other frame refers to).
 class VideoDecoder final {
 public:
     enum class Result { Frame, Pending, End };
@@ -35,8 +37,13 @@ public:
 
 private:
     double ptsOf(const AVFrame* frame) const;
+    /// A frame starting at `pts` ends at or before the seek target: it is not shown.
+    bool beforeTarget(double pts) const;
+    int send(AVCodecContext* ctx, const AVPacket* packet);
 
+    PacketDecoder::SendPacket m_send;
     PacketDecoder m_decoder;
+    NalReferences m_references;
     double m_timeBase;
     double m_frameDuration;
     std::atomic<long long>* m_decoded;

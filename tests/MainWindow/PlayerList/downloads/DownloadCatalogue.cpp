@@ -13,6 +13,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -136,7 +137,9 @@ DownloadCatalogue::DownloadCatalogue(qint64 bigSize)
     m_folder = folder.path();
 
     Json::Value course = node("course-dl", 8, kCourse, "下载课程", "cat-dl");
-    int order = 0;
+    // Numbered down: the lesson tree shows the greatest order_num first, so the rows come in
+    // the order listed here.
+    int order = int(std::size(kLessons));
     for (const Lesson& lesson : kLessons) {
         const QString media = m_folder + "/media/" + lesson.key;
         if (lesson.size == 0) {
@@ -148,7 +151,7 @@ DownloadCatalogue::DownloadCatalogue(qint64 bigSize)
             writeKnown(media, lesson.id == 6017 ? listed / 2 : listed, unsigned(lesson.id));
         }
         const qint64 size = lesson.size == 0 ? QFileInfo(media).size() : lesson.id == 6011 ? bigSize : lesson.size;
-        course["files"].append(file(lesson.id, lesson.name, lesson.key, size, "course-dl", ++order));
+        course["files"].append(file(lesson.id, lesson.name, lesson.key, size, "course-dl", order--));
     }
     Json::Value online = node("course-online", 8, kOnlineCourse, "在线课程", "cat-dl");
     online["files"].append(file(6021, "在线一课", "dl/online.bin", 4096, "course-online", 1));

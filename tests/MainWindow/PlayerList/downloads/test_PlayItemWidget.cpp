@@ -241,15 +241,29 @@ TEST_F(LessonRows, DeleteAsksAndRemovesOnlyTheDownloadedFile)
     EXPECT_FALSE(row.findChild<QLabel*>("label_progress")->isHidden());
 }
 
-TEST_F(LessonRows, ShowInFolderOpensTheFolderWhereNoFileManagerAnswers)
+// No file manager answers here, so the folder is opened; where nothing opens it either, the user
+// is told so.
+TEST_F(LessonRows, ShowInFolderOpensTheFolderOrSaysItCannot)
 {
     tree::ItemData* item = lesson("show/lesson.bin");
     writeFile(item->path, 100);
     PlayItemWidget row(&m_course, item);
-    UrlRecorder opened({"file"});
+    {
+        UrlRecorder opened({"file"});
+        action(row, "打开所在位置")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 5000));
+        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(item->path).absolutePath())});
+        EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
+    }
+
+    // The offscreen platform has no desktop that would open the folder.
     action(row, "打开所在位置")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 5000));
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(item->path).absolutePath())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, 5000));
+    ASSERT_EQ(m_boxes.size(), 1);
+    EXPECT_EQ(m_boxes[0].parent, &row);
+    EXPECT_EQ(m_boxes[0].title, "提示");
+    EXPECT_EQ(m_boxes[0].text, "无法打开所在位置。");
+    EXPECT_EQ(m_boxes[0].buttons, QStringList{"确定"});
 }
 
 // A refused start gives the slot back and leaves the row as it was: the queue can go on.

@@ -40,7 +40,10 @@ TEST_F(LibraryTest, CategoryTreeRequestFillsTheTreeOrShowsItsError)
                             {"myself":{"uuid":"b","category":6,"name":"B","order_num":1}}]})",
          {"b:0:", "a:0:p/a", "c:1:"},
          {}},
-        {"no tree", true, R"({"course_tree":{}})", {}, {}},
+        {"empty tree", true, R"({"course_tree":[]})", {}, {}},
+        {"no tree", true, "{}", {"keep:0:"}, {"tree field is missing .."}},
+        {"tree of the wrong shape", true, R"({"course_tree":{"myself":{"uuid":"x"}}})", {"keep:0:"},
+         {"tree field is missing .."}},
         {"not JSON", true, "<html>busy</html>", {"keep:0:"}, {"<html>busy</html>"}},
         {"module failure", false, "网络错误", {"keep:0:"}, {"网络错误"}},
     };

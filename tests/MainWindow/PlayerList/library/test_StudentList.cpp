@@ -2,9 +2,12 @@
 #include "Config.h"
 #include "LibraryTest.h"
 #include "Mgr.h"
+#include "ScriptedNet.h"
 #include "SecretStore.h"
 #include "ServiceSecrets.h"
+#include "StudentAddForm.h"
 #include "StudentData.h"
+#include "StudentForm.h"
 #include "StudentItemForm.h"
 #include "StudentList.h"
 #include "TestEnvironment.h"
@@ -13,11 +16,13 @@
 #include <QFile>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -102,6 +107,11 @@ protected:
     StudentList m_list;
 };
 
+// The accounts window, which restores the saved accounts once it is built.
+class AccountsWindow : public LibraryTest
+{
+};
+
 } // namespace
 
 TEST_F(Accounts, ReAddingALoggedInAccountKeepsItsRowAndStoresItsNewPassword)
@@ -122,6 +132,31 @@ TEST_F(Accounts, ReAddingALoggedInAccountKeepsItsRowAndStoresItsNewPassword)
     EXPECT_FALSE(settings.isEmpty());
     EXPECT_FALSE(settings.contains("first-password"));
     EXPECT_FALSE(settings.contains("second-password"));
+}
+
+// What is checked, what the title shows and what the next start selects are the same account,
+// whether a new account logs in or a listed one logs in again.
+TEST_F(Accounts, TheCheckedRowTheTitleAndTheSavedCurrentAccountAgree)
+{
+    QSignalSpy students(&m_list, &StudentList::sg_student);
+    m_list.add_student(loggedIn("jack", "jack-password"));
+    m_list.add_student(loggedIn("jill", "jill-password"));
+    const struct {
+        const char* added;
+        int checkedRow;
+        bool update;
+    } steps[] = {{nullptr, 1, false}, {"jack", 0, true}, {"jill", 1, true}};
+    for (const auto& step : steps) {
+        if (step.added)
+            m_list.add_student(loggedIn(step.added, QString(step.added) + "-password"));
+        const QString shown = students.last()[0].toString();
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_EQ(students.last()[1].toBool(), step.update);
+        EXPECT_TRUE(checked(step.checkedRow));
+        EXPECT_FALSE(checked(1 - step.checkedRow));
+        EXPECT_EQ(row(step.checkedRow)->student->user_name, shown);
+        EXPECT_EQ(g_mgr->config->value("student_current_item").toString(), shown);
+    }
 }
 
 TEST_F(Accounts, DeletingTheCurrentRowAnnouncesNoAccountAndDropsItsEntry)
@@ -243,4 +278,47 @@ TEST_F(Accounts, TheAccountNameIsShownAsPlainText)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(name->text(), markup);
+}
+
+// A keyring that is locked or too slow gives no password. Sent empty, it would be refused on
+// every click until the user deleted the account; instead the user is told and asked for it.
+TEST_F(AccountsWindow, ASavedPasswordThatCannotBeReadIsAskedForInsteadOfSentEmpty)
+{
+    ScriptedNet& net = ScriptedNet::install();
+    net.reset();
+    net.script("StudentLogin", false, "用户名或密码错误");
+    const QString unreadable = "gcm:" + QByteArray(40, 'x').toBase64();
+    g_mgr->config->setValue("student_list", QStringList{"kim", unreadable});
+    g_mgr->config->setValue("student_current_item", "kim");
+    const auto logins = [&net] {
+        const std::vector<ScriptedNet::Call> calls = net.calls();
+        return std::count_if(calls.begin(), calls.end(), [](const ScriptedNet::Call& call) {
+            return call.operation == "StudentLogin";
+        });
+    };
+
+    StudentForm accounts;
+    auto* rows = accounts.findChild<StudentList*>("listWidget");
+    StudentAddForm* dialog = accounts.student_form();
+    const auto field = [dialog](const char* name) { return dialog->findChild<QLineEdit*>(name)->text(); };
+    // The saved current account is clicked a second after the start, and clicked again later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, 5000));
+    dialog->close();
+    rows->slot_itemClicked(rows->item(0));
+    ASSERT_EQ(boxTexts(), QStringList(2, "无法读取帐号“kim”保存的密码，请重新输入密码。"));
+    EXPECT_EQ(logins(), 0);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(field("lineEdit_student_account"), "kim");
+    EXPECT_EQ(field("lineEdit_student_pwd"), "");
+
+    // The password typed again is the one sent; the account stays, saved as it was.
+    dialog->set_account("kim", "kim-password");
+    dialog->findChild<QPushButton*>("pushButton_student_add")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.size() == 3; }, 10000));
+    ASSERT_EQ(logins(), 1);
+    EXPECT_NE(net.calls().back().request.find("\"password\" : \"kim-password\""), std::string::npos)
+        << net.calls().back().request;
+    EXPECT_EQ(rows->count(), 1);
+    EXPECT_EQ(savedList(), (QStringList{"kim", unreadable}));
+    ScriptedNet::uninstall();
 }

@@ -230,20 +230,20 @@ TEST_F(AccountsWindow, AfterRestartSavedRowsComeBackAndOnlyTheCurrentAccountLogs
 {
     if (!restarted())
         GTEST_SKIP() << "runs in the restarted program";
-    // The current account is the one last clicked, or the only one when it was saved.
-    const auto& alice = TestCatalogue::alice;
+    // The current account is the one that was current when the program ended: bob, added last.
+    const auto& bob = TestCatalogue::bob;
     ASSERT_TRUE(QTest::qWaitFor([] { return rows()->count() == 2; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<TreeWidget*>(shownCategoryPage()) != nullptr; }, 20000))
         << boxTexts().join('|').toStdString();
     EXPECT_TRUE(m_boxes.isEmpty()) << boxTexts().join('|').toStdString();
-    EXPECT_EQ(qobject_cast<TreeWidget*>(shownCategoryPage())->account, alice.userName);
-    EXPECT_TRUE(checked(0));
-    EXPECT_FALSE(checked(1));
-    EXPECT_NE(row(0)->student->id, -1);
-    EXPECT_EQ(row(1)->student->id, -1);
-    EXPECT_EQ(row(1)->student->user_pwd, TestCatalogue::bob.password);
-    EXPECT_NE(g_gdata->userData->find_student(alice.userName), nullptr);
-    EXPECT_EQ(g_gdata->userData->find_student(TestCatalogue::bob.userName), nullptr);
+    EXPECT_EQ(qobject_cast<TreeWidget*>(shownCategoryPage())->account, bob.userName);
+    EXPECT_FALSE(checked(0));
+    EXPECT_TRUE(checked(1));
+    EXPECT_EQ(row(0)->student->id, -1);
+    EXPECT_NE(row(1)->student->id, -1);
+    EXPECT_EQ(row(0)->student->user_pwd, TestCatalogue::alice.password);
+    EXPECT_NE(g_gdata->userData->find_student(bob.userName), nullptr);
+    EXPECT_EQ(g_gdata->userData->find_student(TestCatalogue::alice.userName), nullptr);
 }
 
 TEST_F(AccountsWindow, DeletingAnAccountRemovesItsRowItsSavedEntryAndItsSecret)

@@ -2,6 +2,7 @@
 // for a Secret Service that refuses or never answers.
 #include <gio/gio.h>
 
+#include "FifoAtPath.h"
 #include "LocalSecrets.h"
 #include "SecretStore.h"
 #include "ServiceSecrets.h"
@@ -185,6 +186,21 @@ TEST(LocalSecrets, ALinkAtTheKeyPathIsRefusedAndNothingIsWrittenThroughIt)
         EXPECT_EQ(fileBytes(target), c.targetExists ? knownKey : QByteArray()) << c.what;
         EXPECT_TRUE(QFileInfo(secrets.key_path()).isSymLink()) << c.what;
     }
+}
+
+// Anything but a regular file at the key path is refused at once: opened as a file, a FIFO there
+// would hold the window until someone wrote to it.
+TEST(LocalSecrets, AFifoAtTheKeyPathIsRefusedAtOnce)
+{
+    LocalSecrets secrets(freshFolder("fifo"));
+    FifoAtPath fifo(secrets.key_path());
+    ASSERT_TRUE(fifo.made());
+    QByteArray sealed;
+    EXPECT_LT(fifo.time([&] { sealed = secrets.seal("alice", "alice-secret-1"); }), 1000);
+    EXPECT_TRUE(sealed.isEmpty());
+    std::optional<QByteArray> opened;
+    EXPECT_LT(fifo.time([&] { opened = secrets.open("alice", QByteArray(40, 'x')); }), 1000);
+    EXPECT_FALSE(opened.has_value());
 }
 
 TEST(SecretStore, LocalElementNeverHoldsThePasswordAndComesBack)

@@ -63,7 +63,7 @@ protected:
         m_net->reset();
         HVTree::set_opener([this](const QUrl& url) {
             m_opened << url.toString();
-            return true;
+            return m_desktopOpens;
         });
     }
 
@@ -84,6 +84,7 @@ protected:
 
     ScriptedNet* m_net = nullptr;
     QStringList m_opened;
+    bool m_desktopOpens = true;
 };
 
 } // namespace
@@ -147,6 +148,40 @@ TEST_F(LessonTree, LocalAttachmentsOpenOnlyFromTheAllowList)
         const QFileInfo file(item->path);
         const QString expected = c.opened ? file.absoluteFilePath() : file.absolutePath();
         EXPECT_EQ(m_opened, QStringList{QUrl::fromLocalFile(expected).toString()});
+    }
+}
+
+// Where the desktop has nothing to open an attachment with, the user is told so.
+TEST_F(LessonTree, AnAttachmentTheDesktopCannotOpenIsToldInABox)
+{
+    m_desktopOpens = false;
+    const struct {
+        const char* what;
+        int playType;
+        const char* name;
+    } cases[] = {
+        {"online attachment", 0, "online.pdf"},
+        {"downloaded attachment", 1, "notes.pdf"},
+        {"downloaded attachment shown in its folder", 1, "setup.sh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CourseFixture course(c.playType);
+        tree::ItemData* item = course.lesson(QString("unopened/%1").arg(c.name), nullptr, 0, 5);
+        item->size = 10;
+        writeFile(item->path, 10);
+        m_net->reset();
+        m_net->script("GetSignedDownloadUrl", true, R"({"signed_url":"https://cdn/doc.pdf?sig=1"})");
+        m_boxes.clear();
+        m_opened.clear();
+        HVTree tree;
+        tree.set_course(course.course());
+        tree.slot_play(item->path, reinterpret_cast<quintptr>(item));
+        EXPECT_EQ(m_opened.size(), 1);
+        ASSERT_EQ(m_boxes.size(), 1);
+        EXPECT_EQ(m_boxes[0].title, "提示");
+        EXPECT_EQ(m_boxes[0].text, "无法打开附件。");
+        EXPECT_EQ(m_boxes[0].buttons, QStringList{"确定"});
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Config.h"
+#include "FifoAtPath.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -71,6 +72,17 @@ TEST(Config, SettingsSynchronisedBeforeExitSurviveARestart)
     zr::Config restarted;
     restarted.init("restart.ini", "RestartEdition");
     EXPECT_EQ(restarted.value("cfg_local_dir").toString(), "/lessons");
+}
+
+// Opened as settings, a FIFO would hold the window at start until someone wrote to it.
+TEST(Config, AFifoAtTheSettingsPathIsRefusedAtOnce)
+{
+    FifoAtPath fifo(zr::Config::dataDir("FifoEdition") + "/fifo.ini");
+    ASSERT_TRUE(fifo.made());
+    zr::Config config;
+    EXPECT_LT(fifo.time([&] { config.init("fifo.ini", "FifoEdition"); }), 1000);
+    EXPECT_FALSE(config.setValue("cfg_local_dir", "x"));
+    EXPECT_TRUE(config.path().isEmpty());
 }
 
 TEST(Config, DataDirRemembersTheLastFolder)

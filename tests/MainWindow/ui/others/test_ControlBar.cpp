@@ -21,6 +21,8 @@
 #include "TextMarkMotion.h"
 #include "graphicstextitem.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -702,20 +705,40 @@ TEST_F(ControlBar, PauseSeekStopAndTheLessonsEndWriteThePositionAtOnce)
     }
 }
 
-TEST_F(ControlBarDeathTest, ExitWritesThePositionAtOnce)
+// However the program ends, the position held back between two writes reaches the settings file.
+TEST_F(ControlBarDeathTest, EveryWayOutWritesTheHeldBackPosition)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            play();
-            s_now += ResumeWriter::kIntervalMs;
-            report(500, 600000);
-            report(7000, 600000);
-            zr::AppExit::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
-    QSettings written(g_mgr->config->path(), QSettings::IniFormat);
-    EXPECT_EQ(written.value("PLAY_TIME/" + kLesson).toString(), "7000|600000");
+    const struct {
+        const char* name;
+        std::function<void()> ending; // run by the event loop
+    } ways[] = {
+        {"the program's own exit", [] { zr::AppExit::exit(0); }},
+        {"the window manager closing the last window",
+         [] {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(s_window->windowHandle(), &close);
+         }},
+        {"an error that quits",
+         [] { QMetaObject::invokeMethod(s_window, "slot_error", Q_ARG(QString, "播放失败"), Q_ARG(bool, true)); }},
+    };
+    int heldBack = 7000;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        heldBack += 1000;
+        EXPECT_EXIT(
+            {
+                play();
+                s_now += ResumeWriter::kIntervalMs;
+                report(500, 600000);
+                report(heldBack, 600000);
+                QTimer::singleShot(0, way.ending);
+                std::exit(QApplication::exec());
+            },
+            testing::ExitedWithCode(0), "");
+        QSettings written(g_mgr->config->path(), QSettings::IniFormat);
+        EXPECT_EQ(written.value("PLAY_TIME/" + kLesson).toString().toStdString(), std::to_string(heldBack) + "|600000");
+    }
 }
 
 // A second after the start the course's caption shows over the video and moves in the course's
