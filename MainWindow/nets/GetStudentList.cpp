@@ -68,7 +68,7 @@ QString GetStudentList::missing_tree()
 GetStudentList::Library GetStudentList::read_library(const std::string& reply, const QString& pictures)
 {
     Library library;
-    library.reply_size = reply.size();
+    library.reply_length = QString::fromUtf8(reply.data(), qsizetype(reply.size())).size();
     library.error = read_reply(reply, Errmsg::Ignored, [&](const Json::Value& root) {
         const Json::Value& tree = JsonFields::member(root, "files_tree");
         if (tree.isNull())
@@ -87,7 +87,7 @@ GetStudentList::Library GetStudentList::read_library(const std::string& reply, c
 // The reply can be megabytes long: only its length goes to the debug output.
 void GetStudentList::call_back(const QString&, const QString& error)
 {
-    qDebug() << "library reply:" << m_library->reply_size << "bytes";
+    qDebug() << "library reply:" << m_library->reply_length << "characters";
     show_error(error.isEmpty() ? adopt_library() : error);
 }
 

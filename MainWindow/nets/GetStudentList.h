@@ -43,7 +43,7 @@ private:
     struct Library
     {
         bool built = false;
-        size_t reply_size = 0;
+        qsizetype reply_length = 0;
         QString error;
         QList<tree::ItemData*> items;
         LibraryIndex index;
