@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -25,6 +26,8 @@ namespace {
 constexpr int kAttachment = 5;
 constexpr int kPendingPlayMs = 500;
 constexpr qint64 kSizeTolerance = 128;
+// About a screenful: the rows a user sees first when a hidden tree is shown.
+constexpr int kRowsMadeAtOnce = 32;
 
 HVTree::Opener& opener()
 {
@@ -62,8 +65,12 @@ HVTree::HVTree(QWidget* parent)
     header()->setSortIndicator(0, Qt::DescendingOrder);
     setSortingEnabled(true);
     setFocusPolicy(Qt::NoFocus);
+    // Every row has the same size hint; the view need not ask each row for it.
+    setUniformRowHeights(true);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &HVTree::slot_itemDoubleClicked);
     connect(this, &QTreeWidget::itemExpanded, this, &HVTree::show_lessons);
+    connect(this, &QTreeWidget::itemCollapsed, this, &HVTree::attach_shown_widgets);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HVTree::attach_shown_widgets);
 }
 
 void HVTree::set_opener(Opener open)
@@ -74,8 +81,9 @@ void HVTree::set_opener(Opener open)
 // Parents come before their children, since the course's files are sorted by level. A
 // local index stands in for CourseData::find_parent (the first item of the uuid), so that a
 // large course is not searched once per row. Folders get their row widget at once (it raises
-// their order number, which the order needs); a lesson inside a folder gets its widget when
-// the folder is first opened, so that a large course opens quickly.
+// their order number, which the order needs). A row widget costs far more than its row, so a
+// lesson gets its widget once its row is among the first shown, scrolls into view or is
+// played; a large course opens quickly and only the rows a user sees carry a widget.
 void HVTree::set_course(CourseData* course)
 {
     m_course = course;
@@ -92,6 +100,10 @@ void HVTree::set_course(CourseData* course)
         add_item(item, courseLevel, byUuid, rows);
     sortItems(0, Qt::DescendingOrder);
     setSortingEnabled(true);
+    QList<QTreeWidgetItem*> top;
+    for (int index = 0; index < topLevelItemCount(); ++index)
+        top.append(topLevelItem(index));
+    attach_first_widgets(top);
 }
 
 void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
@@ -115,7 +127,7 @@ void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString
         parentRow->addChild(row);
     else
         addTopLevelItem(row);
-    if (!parentRow || item->category != tree::ItemData::kFile)
+    if (item->category != tree::ItemData::kFile)
         attach_widget(row, item);
     item->item = row;
     rows.insert(item, row);
@@ -123,23 +135,59 @@ void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString
 
 void HVTree::attach_widget(QTreeWidgetItem* row, tree::ItemData* item)
 {
-    auto* widget = new PlayItemWidget(m_course, item);
+    // Made in the viewport, where it lives, so that the style sheet polishes it once.
+    auto* widget = new PlayItemWidget(m_course, item, viewport());
     connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
     setItemWidget(row, 0, widget);
 }
 
 void HVTree::show_lessons(QTreeWidgetItem* folder)
 {
-    for (int index = 0; index < folder->childCount(); ++index) {
-        QTreeWidgetItem* row = folder->child(index);
-        if (!itemWidget(row, 0))
-            attach_widget(row, static_cast<PlayTreeWidgetItem*>(row)->item());
-    }
+    m_openedFolders.insert(folder);
+    QList<QTreeWidgetItem*> lessons;
+    for (int index = 0; index < folder->childCount(); ++index)
+        lessons.append(folder->child(index));
+    attach_first_widgets(lessons);
 }
 
-PlayItemWidget* HVTree::row_widget(QTreeWidgetItem* row) const
+// A hidden tree cannot tell which rows will be in view, so it takes the first ones.
+void HVTree::attach_first_widgets(const QList<QTreeWidgetItem*>& rows)
 {
-    return row ? qobject_cast<PlayItemWidget*>(itemWidget(row, 0)) : nullptr;
+    if (isVisible()) {
+        attach_shown_widgets();
+        return;
+    }
+    for (qsizetype index = 0; index < qMin<qsizetype>(rows.size(), kRowsMadeAtOnce); ++index)
+        row_widget(rows[index]);
+}
+
+void HVTree::attach_shown_widgets()
+{
+    const int bottom = viewport()->height();
+    for (QTreeWidgetItem* row = itemAt(0, 0); row && visualItemRect(row).top() < bottom; row = itemBelow(row))
+        row_widget(row);
+}
+
+void HVTree::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    attach_shown_widgets();
+}
+
+bool HVTree::owes_widget(QTreeWidgetItem* row) const
+{
+    return !row->parent() || m_openedFolders.contains(row->parent());
+}
+
+PlayItemWidget* HVTree::row_widget(QTreeWidgetItem* row)
+{
+    if (!row)
+        return nullptr;
+    if (!itemWidget(row, 0) && owes_widget(row)) {
+        if (tree::ItemData* item = static_cast<PlayTreeWidgetItem*>(row)->item())
+            attach_widget(row, item);
+    }
+    return qobject_cast<PlayItemWidget*>(itemWidget(row, 0));
 }
 
 void HVTree::slot_itemDoubleClicked(QTreeWidgetItem* row, int)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <functional>
@@ -52,13 +53,20 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
                   QHash<const tree::ItemData*, QTreeWidgetItem*>& rows);
     void attach_widget(QTreeWidgetItem* row, tree::ItemData* item);
     void show_lessons(QTreeWidgetItem* folder);
-    PlayItemWidget* row_widget(QTreeWidgetItem* row) const;
+    // Widgets for the rows of `rows` in view; the others get theirs when shown or needed.
+    void attach_first_widgets(const QList<QTreeWidgetItem*>& rows);
+    void attach_shown_widgets();
+    // A lesson shown at the top level or in a folder opened once has a row widget, made on
+    // first use; other rows have none.
+    bool owes_widget(QTreeWidgetItem* row) const;
+    PlayItemWidget* row_widget(QTreeWidgetItem* row);
     void play_downloaded(tree::ItemData* item);
     void open_online_attachment(tree::ItemData* item);
     void open_local_attachment(const QString& path);
@@ -72,4 +80,5 @@ private:
     int m_timerId = 0;
     QString m_pendingPath;
     tree::ItemData* m_pendingItem = nullptr;
+    QSet<const QTreeWidgetItem*> m_openedFolders;
 };
