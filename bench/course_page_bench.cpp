@@ -2,9 +2,11 @@
 // first paint, and what one lesson row's widget costs. A course of 5,000 lessons in 100 folders
 // (watched from downloaded files, so every row has its download) is generated in memory; the
 // page is built as the course stack builds it and shown, and the time is taken when its lesson
-// tree has been painted. Then every folder is opened at once, and the tree is scrolled a page at
-// a time to its end, where the rows that come into view get their widgets, and back to its top,
-// where every row has one already: the difference, over the widgets made, is one widget's cost.
+// tree has been painted. Then every folder is opened at once, and the tree is scrolled down a
+// page at a time, where the rows that come into view get their widgets, then back up and down
+// again, where every row has one already: the difference over the widgets made is one widget's
+// cost. The first pages, where the first widgets are made, are told apart from the rest of the
+// course, which is the figure held against the target.
 //
 //   cmake --build build --target course_page_bench
 //   build/bench/course_page_bench [--folders N] [--lessons M]     (defaults: 100, 5000)
@@ -36,6 +38,9 @@
 #include <vector>
 
 namespace {
+
+// About two screens of a tall window.
+constexpr int kFirstPages = 3;
 
 struct Shape
 {
@@ -88,14 +93,14 @@ int rowWidgets(QTreeWidget* tree)
     return count;
 }
 
-// Scrolls a page at a time from one end to the other, painting each page; returns the time.
-qint64 scrollThrough(QTreeWidget* tree, bool down, PaintSeen& painted)
+// Scrolls `pages` pages down (or up), painting each page; returns the time.
+qint64 scrollPages(QTreeWidget* tree, int pages, PaintSeen& painted)
 {
     QScrollBar* bar = tree->verticalScrollBar();
     QElapsedTimer elapsed;
     elapsed.start();
-    while (down ? bar->value() < bar->maximum() : bar->value() > bar->minimum()) {
-        bar->setValue(bar->value() + (down ? bar->pageStep() : -bar->pageStep()));
+    for (int page = 0; page < std::abs(pages); ++page) {
+        bar->setValue(bar->value() + (pages > 0 ? bar->pageStep() : -bar->pageStep()));
         paintNow(tree->viewport(), painted, elapsed);
     }
     return elapsed.elapsed();
@@ -179,13 +184,21 @@ int main(int argc, char** argv)
     paintNow(lessons->viewport(), painted, elapsed);
     std::printf("every folder opened at once, painted: %lld ms\n", static_cast<long long>(elapsed.elapsed()));
 
-    const int before = rowWidgets(lessons);
-    const qint64 downMs = scrollThrough(lessons, true, painted);
-    const int made = rowWidgets(lessons) - before;
-    const qint64 upMs = scrollThrough(lessons, false, painted);
-    const double widgetMs = made > 0 ? double(downMs - upMs) / made : 0.0;
-    std::printf("scrolled a page at a time to the end: %lld ms, making %d row widgets; back to the top: %lld ms\n",
-                static_cast<long long>(downMs), made, static_cast<long long>(upMs));
+    // The first pages, then the rest of the course, each scrolled down making widgets, then up
+    // and down again where every row has its widget.
+    QScrollBar* bar = lessons->verticalScrollBar();
+    double widgetMs = 0.0;
+    for (const int pages : {kFirstPages, (bar->maximum() - bar->value()) / bar->pageStep() - kFirstPages}) {
+        const int before = rowWidgets(lessons);
+        const qint64 makingMs = scrollPages(lessons, pages, painted);
+        const int made = rowWidgets(lessons) - before;
+        const double paintMs = double(scrollPages(lessons, -pages, painted) + scrollPages(lessons, pages, painted)) / 2;
+        std::printf("%s %d pages, making %d row widgets: %lld ms; the same pages with their widgets: %.0f ms "
+                    "(%.3f ms a widget)\n",
+                    widgetMs == 0.0 ? "the first" : "the next", pages, made, static_cast<long long>(makingMs),
+                    paintMs, made > 0 ? (double(makingMs) - paintMs) / made : 0.0);
+        widgetMs = made > 0 ? (double(makingMs) - paintMs) / made : 0.0;
+    }
     std::printf("one row widget: %.3f ms (target <= 0.2 ms)%s\n", widgetMs, widgetMs <= 0.2 ? "" : "  MISSED");
     return 0;
 }

@@ -21,6 +21,8 @@
 #include <QTimerEvent>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 constexpr int kAttachment = 5;
@@ -139,6 +141,7 @@ void HVTree::attach_widget(QTreeWidgetItem* row, tree::ItemData* item)
     auto* widget = new PlayItemWidget(m_course, item, viewport());
     connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
     setItemWidget(row, 0, widget);
+    m_shownWidgets.append(widget);
 }
 
 void HVTree::show_lessons(QTreeWidgetItem* folder)
@@ -161,11 +164,51 @@ void HVTree::attach_first_widgets(const QList<QTreeWidgetItem*>& rows)
         row_widget(rows[index]);
 }
 
+// The rows are listed before any widget is made: each new widget asks for a new layout, which
+// the next step through the rows would carry out.
 void HVTree::attach_shown_widgets()
 {
-    const int bottom = viewport()->height();
-    for (QTreeWidgetItem* row = itemAt(0, 0); row && visualItemRect(row).top() < bottom; row = itemBelow(row))
+    for (QTreeWidgetItem* row : rows_between(0, viewport()->height()))
         row_widget(row);
+    updateEditorGeometries();
+}
+
+QList<QTreeWidgetItem*> HVTree::rows_between(int top, int bottom) const
+{
+    QTreeWidgetItem* row = itemAt(0, 0);
+    while (row && itemAbove(row) && visualItemRect(row).top() > top)
+        row = itemAbove(row);
+    QList<QTreeWidgetItem*> rows;
+    for (; row && visualItemRect(row).top() < bottom; row = itemBelow(row)) {
+        if (visualItemRect(row).bottom() >= top)
+            rows.append(row);
+    }
+    return rows;
+}
+
+// The view would show every row widget at each layout, in view or not, and each shown widget
+// in the viewport weighs on every paint and scroll; only those near the view are shown.
+void HVTree::updateEditorGeometries()
+{
+    const int page = viewport()->height();
+    const QList<QPointer<QWidget>> wereShown = std::exchange(m_shownWidgets, {});
+    for (QTreeWidgetItem* row : rows_between(-page, 2 * page)) {
+        if (QWidget* widget = itemWidget(row, 0))
+            show_row_widget(row, widget);
+    }
+    for (QWidget* widget : wereShown) {
+        if (widget && !m_shownWidgets.contains(widget))
+            widget->hide();
+    }
+}
+
+// Reading the rows may lay the view out, which places the widgets already.
+void HVTree::show_row_widget(QTreeWidgetItem* row, QWidget* widget)
+{
+    widget->setGeometry(visualItemRect(row));
+    widget->show();
+    if (!m_shownWidgets.contains(widget))
+        m_shownWidgets.append(widget);
 }
 
 void HVTree::resizeEvent(QResizeEvent* event)
@@ -196,6 +239,9 @@ void HVTree::slot_itemDoubleClicked(QTreeWidgetItem* row, int)
     tree::ItemData* item = widget ? static_cast<PlayTreeWidgetItem*>(row)->item() : nullptr;
     if (!item || item->category != tree::ItemData::kFile)
         return;
+    // A row far from the view has its widget hidden; one in a closed folder stays hidden.
+    if (visualItemRect(row).isValid())
+        show_row_widget(row, widget);
     widget->set_current(true);
     setCurrentItem(row);
     m_current = row;

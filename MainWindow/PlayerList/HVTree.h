@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -54,6 +55,7 @@ public slots:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateEditorGeometries() override;
 
 private:
     void add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
@@ -67,6 +69,9 @@ private:
     // first use; other rows have none.
     bool owes_widget(QTreeWidgetItem* row) const;
     PlayItemWidget* row_widget(QTreeWidgetItem* row);
+    // The rows shown between `top` and `bottom` (viewport coordinates; the view may lie beyond).
+    QList<QTreeWidgetItem*> rows_between(int top, int bottom) const;
+    void show_row_widget(QTreeWidgetItem* row, QWidget* widget);
     void play_downloaded(tree::ItemData* item);
     void open_online_attachment(tree::ItemData* item);
     void open_local_attachment(const QString& path);
@@ -81,4 +86,5 @@ private:
     QString m_pendingPath;
     tree::ItemData* m_pendingItem = nullptr;
     QSet<const QTreeWidgetItem*> m_openedFolders;
+    QList<QPointer<QWidget>> m_shownWidgets;
 };
