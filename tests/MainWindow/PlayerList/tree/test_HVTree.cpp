@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -408,6 +409,44 @@ TEST_F(LessonTree, NextPreviousAndReplayWalkTheShownRowsAndStopAtFoldersAndEnds)
         EXPECT_EQ(plays[0][0].toString(), c.played->download_url);
         plays.clear();
     }
+}
+
+// A folder of many lessons gives widgets to the rows in view when it opens; the others get
+// theirs when they scroll into view or are played, and a row played far from the view is still
+// marked as the current one.
+TEST_F(LessonTree, LessonsOfALargeFolderGetTheirWidgetsWhenShownOrPlayed)
+{
+    CourseFixture course;
+    tree::ItemData* folder = course.folder("chapter", nullptr, 1);
+    std::vector<tree::ItemData*> shown; // in the order shown: the greatest order first
+    for (int order = 200; order >= 1; --order)
+        shown.push_back(course.lesson(QString("l%1").arg(order), folder, order));
+    HVTree tree;
+    tree.set_course(course.course());
+    tree.resize(300, 320);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    folder->item->setExpanded(true);
+    const auto made = [&](size_t index) { return rowWidget(tree, shown[index]) != nullptr; };
+    ASSERT_TRUE(made(0));
+    EXPECT_FALSE(made(150));
+    size_t last = 0;
+    while (made(last + 1))
+        ++last;
+
+    QSignalSpy plays(&tree, &HVTree::sg_play);
+    tree.slot_itemDoubleClicked(shown[last]->item, 0);
+    ASSERT_TRUE(plays.wait());
+    tree.slot_play_next(true);
+    ASSERT_TRUE(plays.wait());
+    EXPECT_EQ(plays[1][0].toString(), shown[last + 1]->download_url);
+
+    tree.scrollToBottom();
+    EXPECT_TRUE(made(shown.size() - 1));
+    EXPECT_FALSE(made(150));
+    tree.slot_itemDoubleClicked(shown[0]->item, 0);
+    EXPECT_EQ(PlayItemWidget::current_row(), rowWidget(tree, shown[0]));
+    ASSERT_TRUE(plays.wait());
 }
 
 TEST_F(LessonTree, PreviousOnTheFirstRowPlaysNothing)
