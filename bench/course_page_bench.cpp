@@ -85,6 +85,14 @@ void paintNow(QWidget* view, PaintSeen& painted, const QElapsedTimer& elapsed)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+int rowCount(QTreeWidget* tree)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator row(tree); *row; ++row)
+        ++count;
+    return count;
+}
+
 int rowWidgets(QTreeWidget* tree)
 {
     int count = 0;
@@ -175,10 +183,14 @@ int main(int argc, char** argv)
     }
     std::printf("set_course: %lld ms; set_course to the page painted: %lld ms (target < 1000 ms)\n",
                 static_cast<long long>(builtMs), static_cast<long long>(paintedMs));
+    // A large course is put into the tree in slices, between events.
+    HVTree* lessons = page->lesson_tree();
+    while (rowCount(lessons) < shape.folders + shape.lessons && elapsed.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::printf("set_course to every row in the tree: %lld ms\n", static_cast<long long>(elapsed.elapsed()));
 
     // Lessons get their row widgets as they come into view, not when their folder opens.
     elapsed.restart();
-    HVTree* lessons = page->lesson_tree();
     for (int index = 0; index < lessons->topLevelItemCount(); ++index)
         lessons->topLevelItem(index)->setExpanded(true);
     paintNow(lessons->viewport(), painted, elapsed);

@@ -15,9 +15,11 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -30,6 +32,10 @@ constexpr int kPendingPlayMs = 500;
 constexpr qint64 kSizeTolerance = 128;
 // About a screenful: the rows a user sees first when a hidden tree is shown.
 constexpr int kRowsMadeAtOnce = 32;
+// A large course is put into the tree in slices of about this long, with the events between.
+constexpr qint64 kSliceMs = 15;
+// Rows added in any slice before the clock is looked at: a small course goes in at once.
+constexpr qsizetype kRowsAtLeast = 64;
 
 HVTree::Opener& opener()
 {
@@ -89,40 +95,63 @@ void HVTree::set_opener(Opener open)
 void HVTree::set_course(CourseData* course)
 {
     m_course = course;
-    const int courseLevel = course->course_item ? course->course_item->level : 0;
-    QHash<QString, tree::ItemData*> byUuid;
+    m_build = {};
+    m_build.courseLevel = course->course_item ? course->course_item->level : 0;
     for (tree::ItemData* item : course->files) {
-        if (!byUuid.contains(item->uuid))
-            byUuid.insert(item->uuid, item);
+        if (!m_build.byUuid.contains(item->uuid))
+            m_build.byUuid.insert(item->uuid, item);
     }
-    QHash<const tree::ItemData*, QTreeWidgetItem*> rows;
-    // One sort at the end rather than one for every row added.
     setSortingEnabled(false);
-    for (tree::ItemData* item : course->files)
-        add_item(item, courseLevel, byUuid, rows);
-    sortItems(0, Qt::DescendingOrder);
-    setSortingEnabled(true);
+    add_rows();
+}
+
+// Each slice sorts the rows it added among their siblings; the tree sorts as a whole once the
+// course is in, so that rows added later take their place.
+void HVTree::add_rows()
+{
+    QElapsedTimer slice;
+    slice.start();
+    QSet<QTreeWidgetItem*> parents;
+    const QList<tree::ItemData*>& files = m_course->files;
+    const qsizetype first = m_build.next;
+    m_build.adding = true;
+    while (m_build.next < files.size() && (m_build.next - first < kRowsAtLeast || slice.elapsed() < kSliceMs)) {
+        if (QTreeWidgetItem* row = add_item(files[m_build.next++]))
+            parents.insert(row->parent() ? row->parent() : invisibleRootItem());
+    }
+    m_build.adding = false;
+    for (QTreeWidgetItem* parent : std::as_const(parents))
+        parent->sortChildren(0, Qt::DescendingOrder);
+    if (m_build.next < files.size())
+        QTimer::singleShot(0, this, &HVTree::add_rows);
+    else
+        finish_rows();
     QList<QTreeWidgetItem*> top;
     for (int index = 0; index < topLevelItemCount(); ++index)
         top.append(topLevelItem(index));
     attach_first_widgets(top);
 }
 
-void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
-                      QHash<const tree::ItemData*, QTreeWidgetItem*>& rows)
+void HVTree::finish_rows()
+{
+    m_build = {};
+    setSortingEnabled(true);
+}
+
+QTreeWidgetItem* HVTree::add_item(tree::ItemData* item)
 {
     if (item->category < 9)
-        return;
+        return nullptr;
     item->tree = this;
-    const int depth = item->level - courseLevel;
+    const int depth = item->level - m_build.courseLevel;
     QTreeWidgetItem* parentRow = nullptr;
     if (depth == 2 || depth == 3) {
-        const tree::ItemData* parent = byUuid.value(item->parent_uuid);
+        const tree::ItemData* parent = m_build.byUuid.value(item->parent_uuid);
         if (!parent)
-            return;
-        parentRow = rows.value(parent);
+            return nullptr;
+        parentRow = m_build.rows.value(parent);
     } else if (depth != 1) {
-        return;
+        return nullptr;
     }
     auto* row = new PlayTreeWidgetItem(item);
     if (parentRow)
@@ -132,7 +161,8 @@ void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString
     if (item->category != tree::ItemData::kFile)
         attach_widget(row, item);
     item->item = row;
-    rows.insert(item, row);
+    m_build.rows.insert(item, row);
+    return row;
 }
 
 void HVTree::attach_widget(QTreeWidgetItem* row, tree::ItemData* item)
@@ -190,6 +220,9 @@ QList<QTreeWidgetItem*> HVTree::rows_between(int top, int bottom) const
 // in the viewport weighs on every paint and scroll; only those near the view are shown.
 void HVTree::updateEditorGeometries()
 {
+    // The view asks for this at every row inserted; a slice of rows places the widgets once.
+    if (m_build.adding)
+        return;
     const int page = viewport()->height();
     const QList<QPointer<QWidget>> wereShown = std::exchange(m_shownWidgets, {});
     for (QTreeWidgetItem* row : rows_between(-page, 2 * page)) {

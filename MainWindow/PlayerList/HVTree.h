@@ -58,8 +58,20 @@ protected:
     void updateEditorGeometries() override;
 
 private:
-    void add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
-                  QHash<const tree::ItemData*, QTreeWidgetItem*>& rows);
+    // The course's rows still to be added, and what adding them looks up.
+    struct RowBuild
+    {
+        qsizetype next = 0;
+        bool adding = false;
+        int courseLevel = 0;
+        QHash<QString, tree::ItemData*> byUuid;
+        QHash<const tree::ItemData*, QTreeWidgetItem*> rows;
+    };
+
+    void add_rows();
+    void finish_rows();
+    // The item's new row; null when it gets none.
+    QTreeWidgetItem* add_item(tree::ItemData* item);
     void attach_widget(QTreeWidgetItem* row, tree::ItemData* item);
     void show_lessons(QTreeWidgetItem* folder);
     // Widgets for the rows of `rows` in view; the others get theirs when shown or needed.
@@ -87,4 +99,5 @@ private:
     tree::ItemData* m_pendingItem = nullptr;
     QSet<const QTreeWidgetItem*> m_openedFolders;
     QList<QPointer<QWidget>> m_shownWidgets;
+    RowBuild m_build;
 };

@@ -9,6 +9,7 @@
 #include "ScriptedNet.h"
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -447,6 +448,31 @@ TEST_F(LessonTree, LessonsOfALargeFolderGetTheirWidgetsWhenShownOrPlayed)
     tree.slot_itemDoubleClicked(shown[0]->item, 0);
     EXPECT_EQ(PlayItemWidget::current_row(), rowWidget(tree, shown[0]));
     ASSERT_TRUE(plays.wait());
+}
+
+// A large course goes into the tree in slices, with the events between them, and its rows end
+// in the tree's order.
+TEST_F(LessonTree, ALargeCourseGoesIntoTheTreeInSlicesAndEndsInOrder)
+{
+    constexpr int kLessons = 20000;
+    CourseFixture course;
+    tree::ItemData* folder = course.folder("chapter", nullptr, 1);
+    for (int order = 1; order <= kLessons; ++order)
+        course.lesson(QString("l%1").arg(order), folder, order);
+    HVTree tree;
+    int rowsWhenEventsRan = -1;
+    QTimer::singleShot(0, [&] { rowsWhenEventsRan = folder->item->childCount(); });
+    tree.set_course(course.course());
+    QDeadlineTimer limit(60000);
+    while (folder->item->childCount() < kLessons && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+
+    ASSERT_EQ(folder->item->childCount(), kLessons);
+    EXPECT_GT(rowsWhenEventsRan, 0);
+    EXPECT_LT(rowsWhenEventsRan, kLessons);
+    const auto name = [&](int index) { return static_cast<PlayTreeWidgetItem*>(folder->item->child(index))->item()->name; };
+    EXPECT_EQ(name(0), QString("l%1").arg(kLessons));
+    EXPECT_EQ(name(kLessons - 1), "l1");
 }
 
 TEST_F(LessonTree, PreviousOnTheFirstRowPlaysNothing)
