@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -104,11 +105,19 @@ public:
             _exit(127);
         }
         close(pipeFds[1]);
-        char number[16] = {};
-        const ssize_t got = m_pid > 0 ? read(pipeFds[0], number, sizeof number - 1) : -1;
+        // The server writes its display number and a newline once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (m_pid > 0 && c != '\n') {
+            const ssize_t got = read(pipeFds[0], &c, 1);
+            if (got == 1)
+                number += c;
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
         close(pipeFds[0]);
-        if (got > 0)
-            m_display = ":" + std::to_string(std::atoi(number));
+        if (!number.empty())
+            m_display = ":" + std::to_string(std::atoi(number.c_str()));
     }
     ~PrivateXServer()
     {
