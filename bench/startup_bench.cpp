@@ -365,13 +365,17 @@ int main(int argc, char** argv)
     std::printf("X server %s%s; program and mpv run on cores %s\n", display.c_str(),
                 privateServer ? " (private Xvfb)" : "", pinned.c_str());
     std::printf("program: %s, to its main window (no dialog comes before it)\n", program.c_str());
-    std::printf("mpv: --no-config --idle=yes --force-window=immediate --vo=x11 --ao=null, to its window\n");
-    std::fflush(stdout);
 
     const std::vector<std::string> programCommand = {program};
     // mpv's plain X11 output draws in software into an ordinary window, as the program does.
     const std::vector<std::string> mpvCommand = {mpv, "--no-config", "--idle=yes", "--force-window=immediate",
                                                  "--vo=x11", "--ao=null"};
+    std::string mpvShown;
+    for (const std::string& word : mpvCommand)
+        mpvShown += (mpvShown.empty() ? "" : " ") + word;
+    std::printf("mpv: %s, to its window\n", mpvShown.c_str());
+    std::fflush(stdout);
+
     // The first start of each reads its libraries from disk; only warm starts are compared.
     timeToWindow(programCommand, display, &watcher);
     timeToWindow(mpvCommand, display, &watcher);
