@@ -70,26 +70,48 @@ MainWindow::MainWindow(QWidget* parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
-
-    settingForm = new SettingForm(nullptr);
-    settingForm->setMinimumSize(520, 180);
-    settingForm->setWindowTitle(tr("下载设置"));
-    dialogFrame(settingForm);
-
-    studentForm = new StudentForm(nullptr);
-    dialogFrame(studentForm);
-    connect(studentForm, &StudentForm::sg_userText, this, &MainWindow::sg_userText);
-    connect(studentForm, &StudentForm::sg_student, ui->widget_playlist, &ListForm::slot_student);
-    connect(ui->widget_playlist, &ListForm::sg_update_student, studentForm, &StudentForm::slot_update_student);
-
     init_view();
 
     idleTimerId = startTimer(2000);
     keepAwakeTimerId = startTimer(50000);
     setWindowIcon(QIcon(tr(":/different/%1/logo.png").arg(g_mgr->appData->appname())));
-    init_updater();
+    // The settings page, the account window and the updater are not part of the first window:
+    // they are built at the first turn of the event loop, once the window has been shown.
+    QTimer::singleShot(0, this, &MainWindow::init_dialogs);
     // Running downloads write out and close their part files before the program ends.
     zr::AppExit::addHandler([] { HttpDownload::stop_all(); });
+}
+
+void MainWindow::init_dialogs()
+{
+    settings_page();
+    account_window();
+    init_updater();
+}
+
+SettingForm* MainWindow::settings_page()
+{
+    if (settingForm)
+        return settingForm;
+    settingForm = new SettingForm(nullptr);
+    settingForm->setMinimumSize(520, 180);
+    settingForm->setWindowTitle(tr("下载设置"));
+    dialogFrame(settingForm);
+    connect(settingForm, &SettingForm::sg_refresh, ui->widget_playlist, &ListForm::slot_refresh);
+    return settingForm;
+}
+
+StudentForm* MainWindow::account_window()
+{
+    if (studentForm)
+        return studentForm;
+    studentForm = new StudentForm(nullptr);
+    dialogFrame(studentForm);
+    connect(studentForm, &StudentForm::sg_userText, this, &MainWindow::sg_userText);
+    connect(studentForm, &StudentForm::sg_student, ui->widget_playlist, &ListForm::slot_student);
+    connect(ui->widget_playlist, &ListForm::sg_update_student, studentForm, &StudentForm::slot_update_student);
+    connect(view, &GraphicsView::sg_open, studentForm, &StudentForm::on_pushButton_addaccount_clicked);
+    return studentForm;
 }
 
 MainWindow::~MainWindow()
@@ -129,8 +151,6 @@ void MainWindow::wire()
     connect(list, &ListForm::sg_play, this, &MainWindow::slot_play_ex);
     connect(bar, &PlayCtrlBar::sg_play_next, list, &ListForm::slot_play_next);
     connect(view, &GraphicsView::sg_screenChange, bar, &PlayCtrlBar::slot_fullscreen_change);
-    connect(settingForm, &SettingForm::sg_refresh, list, &ListForm::slot_refresh);
-    connect(view, &GraphicsView::sg_open, studentForm, &StudentForm::on_pushButton_addaccount_clicked);
     connect(bar, &PlayCtrlBar::sg_stop, view, &GraphicsView::slot_stop);
     connect(bar, &PlayCtrlBar::sg_start, view, &GraphicsView::slot_start);
 }
@@ -179,14 +199,14 @@ void MainWindow::show_open_button(bool visible)
     view->set_open_visible(visible);
 }
 
-QString MainWindow::download_dir() const
+QString MainWindow::download_dir()
 {
-    return settingForm->download_dir();
+    return settings_page()->download_dir();
 }
 
 bool MainWindow::check_first_init()
 {
-    const bool initialised = settingForm->first_init();
+    const bool initialised = settings_page()->first_init();
     if (!initialised)
         slot_setting();
     return initialised;
@@ -351,15 +371,17 @@ void MainWindow::slot_new_version()
 
 void MainWindow::slot_setting()
 {
-    settingForm->hide();
-    settingForm->showNormal();
+    SettingForm* page = settings_page();
+    page->hide();
+    page->showNormal();
 }
 
 void MainWindow::slot_UserLogin(bool)
 {
-    studentForm->update_page();
-    studentForm->hide();
-    studentForm->show();
+    StudentForm* accounts = account_window();
+    accounts->update_page();
+    accounts->hide();
+    accounts->show();
 }
 
 void MainWindow::slot_update_scene_size(int width, int height)

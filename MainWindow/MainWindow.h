@@ -35,7 +35,7 @@ public:
     bool is_full_screen() const;
     void set_title(const QString& pathOrUrl);
     void show_open_button(bool visible);
-    QString download_dir() const;
+    QString download_dir();
     bool check_first_init();
     void connect_skin(zr::SkinWidget* frame);
     void show_controls(bool show);
@@ -71,6 +71,9 @@ protected:
 private:
     void init_view();
     void wire();
+    void init_dialogs();
+    SettingForm* settings_page();
+    StudentForm* account_window();
     void init_updater();
     void switch_layout(bool enter);
     void set_window_full_screen(bool on);

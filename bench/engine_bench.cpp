@@ -144,9 +144,11 @@ bool pinToThreeCores(const std::string& given, std::string* shown)
     return cores.size() == 3 && sched_setaffinity(0, sizeof pinned, &pinned) == 0;
 }
 
-/// A render like the program's: one memcpy of every frame into its own picture.
-class CopyingRender final : public zr::RenderImpl {
+/// A render like the program's, which copies every frame into its own picture; or, to compare
+/// with ffmpeg's null output, one that only notes when each frame came.
+class BenchRender final : public zr::RenderImpl {
 public:
+    explicit BenchRender(bool copies) : m_copies(copies) {}
     void prepare() override {}
     int draw_frame(zr::VideoFrame* frame, int plane) override
     {
@@ -155,8 +157,10 @@ public:
         frame->size(&format, &width, &height);
         frame->lock(plane, &pixels, &stride, &rows);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_image.resize(static_cast<std::size_t>(stride) * rows);
-        std::memcpy(m_image.data(), pixels, m_image.size());
+        if (m_copies) {
+            m_image.resize(static_cast<std::size_t>(stride) * rows);
+            std::memcpy(m_image.data(), pixels, m_image.size());
+        }
         m_drawn.push_back({frame->pts(), Clock::now()});
         m_changed.notify_all();
         return frame->unlock();
@@ -197,6 +201,7 @@ private:
         Clock::time_point at;
     };
 
+    const bool m_copies;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<unsigned char> m_image;
@@ -259,11 +264,13 @@ public:
         long long startUs = -1;
         int speed = 0;
         bool sound = true;
+        bool copies = true;
     };
 
     void start(const std::string& clip, Options options)
     {
         m_sound = options.sound;
+        m_copies = options.copies;
         zr::CtrlFunc table;
         table.create_render = &createRender;
         table.destroy_render = &destroyRender;
@@ -282,7 +289,7 @@ public:
 
     zr::ZrPlayer* player() { return m_player; }
     /// Made by play_old itself, on this thread.
-    CopyingRender* render() { return m_render; }
+    BenchRender* render() { return m_render; }
     long long frames() { return m_render ? m_render->frames() : 0; }
     Clock::time_point startedAt() const { return m_startedAt; }
 
@@ -324,7 +331,7 @@ private:
     static zr::RenderImpl* createRender(zr::CtrlFunc* t)
     {
         auto* self = static_cast<Play*>(t->user);
-        self->m_render = new CopyingRender;
+        self->m_render = new BenchRender(self->m_copies);
         return self->m_render;
     }
     static void destroyRender(zr::CtrlFunc*, zr::RenderImpl* r) { delete r; }
@@ -365,8 +372,9 @@ private:
     static inline std::atomic<Play*> s_current{nullptr};
 
     zr::ZrPlayer* m_player = nullptr;
-    CopyingRender* m_render = nullptr;
+    BenchRender* m_render = nullptr;
     bool m_sound = true;
+    bool m_copies = true;
     Clock::time_point m_startedAt;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -416,10 +424,12 @@ struct PlayFigures {
 };
 
 /// --play: plays the clip at 1.0 to its end and prints its figures; 0 when it ended.
-int playOnce(const std::string& clip, int seconds)
+int playOnce(const std::string& clip, int seconds, bool copies)
 {
     Play play;
-    play.start(clip, {});
+    Play::Options options;
+    options.copies = copies;
+    play.start(clip, options);
     Clock::time_point end;
     const bool ended = play.waitEnd(milliseconds(1000LL * seconds + 15000), &end);
     const long long frames = play.frames();
@@ -434,34 +444,51 @@ struct PairFigures {
     std::vector<double> engineCpu;
     std::vector<double> ffmpegCpu;
     std::vector<double> cpuRatios;
+    std::vector<double> copyingCpu; ///< the engine with a render that copies like the program's
+    std::vector<double> copyingRatios;
     std::vector<double> engineMb;
     std::vector<double> ffmpegMb;
     std::vector<double> memoryRatios;
     std::vector<PlayFigures> plays;
 };
 
+/// A play at 1.0 in a process of its own; false when it did not end.
+bool playInChild(const ClipSpec& clip, int seconds, bool copies, Usage* usage, PlayFigures* play)
+{
+    *usage = runProgram({"/proc/self/exe", "--play", clip.path, std::to_string(seconds), copies ? "copy" : "null"});
+    return std::sscanf(usage->output.c_str(), "%lf %lf %lf %lf", &play->frames, &play->wallSeconds,
+                       &play->progressGapMs, &play->destroyMs)
+        == 4
+        && usage->cpu > 0;
+}
+
+/// Each pair plays the clip with a null render (what ffmpeg's null output does with a frame), with
+/// ffmpeg, and with a copying render, so the program's own copy shows apart from the engine.
 PairFigures measurePairs(const ClipSpec& clip, int seconds, int pairs)
 {
     PairFigures f;
     std::printf("%s, engine / ffmpeg pairs:\n", clip.name);
     for (int pair = 0; pair < pairs; ++pair) {
-        const Usage engine = runProgram({"/proc/self/exe", "--play", clip.path, std::to_string(seconds)});
+        Usage engine, copying;
+        PlayFigures play, copyingPlay;
+        const bool played = playInChild(clip, seconds, false, &engine, &play);
         const Usage ffmpeg = runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-i",
                                          clip.path, "-pix_fmt", "bgra", "-f", "null", "-"});
-        PlayFigures play;
-        const bool played = std::sscanf(engine.output.c_str(), "%lf %lf %lf %lf", &play.frames, &play.wallSeconds,
-                                        &play.progressGapMs, &play.destroyMs)
-            == 4;
-        std::printf("  pair %d: cpu engine %.2f s (%.0f of %d frames shown), ffmpeg %.2f s; peak memory engine %.1f MB, "
+        const bool copied = playInChild(clip, seconds, true, &copying, &copyingPlay);
+        std::printf("  pair %d: cpu engine %.2f s (%.0f of %d frames shown), with a copying render %.2f s (%.0f "
+                    "shown), ffmpeg %.2f s; peak memory engine %.1f MB, with a copying render %.1f MB, "
                     "ffmpeg %.1f MB\n",
-                    pair + 1, engine.cpu, play.frames, clip.fps * seconds, ffmpeg.cpu, engine.peakMb, ffmpeg.peakMb);
+                    pair + 1, engine.cpu, play.frames, clip.fps * seconds, copying.cpu, copyingPlay.frames, ffmpeg.cpu,
+                    engine.peakMb, copying.peakMb, ffmpeg.peakMb);
         std::fflush(stdout);
-        if (!played || engine.cpu <= 0 || ffmpeg.cpu <= 0)
+        if (!played || !copied || ffmpeg.cpu <= 0)
             continue;
-        f.plays.push_back(play);
+        f.plays.push_back(copyingPlay);
         f.engineCpu.push_back(engine.cpu);
         f.ffmpegCpu.push_back(ffmpeg.cpu);
         f.cpuRatios.push_back(engine.cpu / ffmpeg.cpu);
+        f.copyingCpu.push_back(copying.cpu);
+        f.copyingRatios.push_back(copying.cpu / ffmpeg.cpu);
         f.engineMb.push_back(engine.peakMb);
         f.ffmpegMb.push_back(ffmpeg.peakMb);
         f.memoryRatios.push_back(engine.peakMb / ffmpeg.peakMb);
@@ -669,13 +696,14 @@ void measureSeeks(const ClipSpec& clip, const std::string& folder, Figures* f)
 void printPairs(const char* name, const PairFigures& f, int pairs)
 {
     const Spread cpu = spreadOf(f.cpuRatios);
+    const Spread copying = spreadOf(f.copyingRatios);
     const Spread memory = spreadOf(f.memoryRatios);
     std::printf("%s, %zu of %d pairs: cpu (user+sys) engine / ffmpeg median %.2f (range %.2f-%.2f; target <= 1.00), "
-                "engine %.2f s, ffmpeg %.2f s; peak memory engine / ffmpeg median %.2f (range %.2f-%.2f; target <= "
-                "1.00), engine %.1f MB, ffmpeg %.1f MB\n",
+                "engine %.2f s, ffmpeg %.2f s; with a copying render %.2f (range %.2f-%.2f), %.2f s; peak memory "
+                "engine / ffmpeg median %.2f (range %.2f-%.2f; target <= 1.00), engine %.1f MB, ffmpeg %.1f MB\n",
                 name, f.cpuRatios.size(), pairs, cpu.median, cpu.low, cpu.high, spreadOf(f.engineCpu).median,
-                spreadOf(f.ffmpegCpu).median, memory.median, memory.low, memory.high, spreadOf(f.engineMb).median,
-                spreadOf(f.ffmpegMb).median);
+                spreadOf(f.ffmpegCpu).median, copying.median, copying.low, copying.high, spreadOf(f.copyingCpu).median,
+                memory.median, memory.low, memory.high, spreadOf(f.engineMb).median, spreadOf(f.ffmpegMb).median);
 }
 
 void printFigures(const PairFigures& at30, const Figures& f, int seconds, int tail)
@@ -727,8 +755,8 @@ void printFigures(const PairFigures& at30, const Figures& f, int seconds, int ta
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && !std::strcmp(argv[1], "--play"))
-        return playOnce(argv[2], std::atoi(argv[3]));
+    if (argc == 5 && !std::strcmp(argv[1], "--play"))
+        return playOnce(argv[2], std::atoi(argv[3]), !std::strcmp(argv[4], "copy"));
     int seconds = 20;
     int pairs = 5;
     std::string folder;

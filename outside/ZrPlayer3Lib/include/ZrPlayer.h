@@ -9,7 +9,7 @@
 namespace zr {
 
 namespace detail {
-class Engine;
+class Playback;
 }
 
 /// One play. Created with new; released with destroyLater once played (or deleted directly
@@ -52,7 +52,7 @@ public:
     static void logOpen(FILE* file);
 
 private:
-    std::shared_ptr<detail::Engine> m_engine;
+    std::shared_ptr<detail::Playback> m_engine;
 };
 
 } // namespace zr

@@ -34,13 +34,13 @@ constexpr auto kSilenceLimit = std::chrono::seconds(2); // then the clock runs w
 constexpr long long kQueueBytes = 16LL * 1024 * 1024;
 constexpr int kQueuePackets = 48;
 
-/// Decoder threads for pictures: one per core the process may run on (a thread more only holds a
-/// picture more), at most six: enough for 1080p at 2x, few enough that frame threading on a large
-/// machine does not hold a picture per core (memory and the delay to the first frame grow with the
-/// count).
+/// Decoder threads for pictures: one per core the process may run on and one more, which keeps
+/// every core decoding while one thread waits on its reference picture (a seek decodes forward
+/// from its keyframe a sixth faster), at most six, so that frame threading on a large machine does
+/// not hold a picture per core (memory and the delay to the first frame grow with the count).
 int videoThreads()
 {
-    return std::clamp(av_cpu_count(), 1, 6);
+    return std::clamp(av_cpu_count() + 1, 1, 6);
 }
 
 void joinIfRunning(std::thread& thread)

@@ -6,6 +6,7 @@
 #include "audio/AudioRing.h"
 #include "player/CallbackGate.h"
 #include "player/Clock.h"
+#include "player/Playback.h"
 #include "reader/PacketQueue.h"
 #include "source/Input.h"
 
@@ -29,23 +30,23 @@ class VideoDecoder;
 /// presentation on the master clock, progress, statistics, the end) and the sound thread
 /// (decode into the ring that the output pulls). Owned by a shared pointer; after release()
 /// the reaper joins the threads, closes the sound output and frees everything.
-class Engine final : public std::enable_shared_from_this<Engine> {
+class Engine final : public Playback, public std::enable_shared_from_this<Engine> {
 public:
     Engine(std::string url, const CtrlFunc& table, long long startUs);
-    ~Engine();
+    ~Engine() override;
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     // GUI thread.
     void start();
-    void release();
-    void setPaused(bool paused);
-    bool paused() const { return m_paused.load(); }
+    void release() override;
+    void setPaused(bool paused) override;
+    bool paused() const override { return m_paused.load(); }
     void seekTo(double seconds);
     /// Nothing while the duration is unknown or 0: there is no position to go to.
-    void seekToFraction(double fraction);
-    void seekBy(double seconds);
-    void setRate(int percent);
+    void seekToFraction(double fraction) override;
+    void seekBy(double seconds) override;
+    void setRate(int percent) override;
 
     // Reaper.
     void finish();

@@ -1,12 +1,25 @@
 #include "ZrPlayer.h"
 
-#include "player/Engine.h"
+#include "player/Core.h"
 #include "player/Volume.h"
-#include "util/Log.h"
 
 #include <algorithm>
 
 namespace zr {
+
+namespace {
+
+/// Without its decoding half the engine can open nothing: the play ends as one that cannot be
+/// opened, reported on the caller's thread.
+void reportNoDecoders(const CtrlFunc& table, const std::string& why)
+{
+    if (!table.on_state)
+        return;
+    table.on_state(table.state_user, 17, 0, why.c_str());
+    table.on_state(table.state_user, 1, 0, "");
+}
+
+} // namespace
 
 ZrPlayer::ZrPlayer() = default;
 
@@ -20,9 +33,11 @@ void ZrPlayer::play_old(const std::string& url, CtrlFunc table, long long start,
 {
     if (m_engine)
         return;
-    detail::Log::installFfmpegHook();
-    m_engine = std::make_shared<detail::Engine>(url, table, start);
-    m_engine->start();
+    std::string error;
+    if (const detail::Core* core = detail::loadedCore(&error))
+        m_engine = core->play(url, table, start);
+    else
+        reportNoDecoders(table, error);
 }
 
 void ZrPlayer::destroyLater(ZrPlayer* player)
@@ -103,7 +118,8 @@ void ZrPlayer::mouseMotionEvent() {}
 
 void ZrPlayer::logOpen(FILE* file)
 {
-    detail::Log::open(file);
+    if (const detail::Core* core = detail::loadedCore())
+        core->logOpen(file);
 }
 
 } // namespace zr

@@ -88,7 +88,7 @@ bool FrameConverter::scale(const AVFrame* frame, int width, uint32_t* target)
     if (!prepareScaler(frame, width))
         return false;
     matchColours(frame);
-    // swscale converts a whole frame in slices on its threads; it writes into a frame with a buffer.
+    // sws_scale_frame writes only into a frame with a buffer, so the reused pixels get one.
     auto* pixels = reinterpret_cast<uint8_t*>(target);
     m_output->buf[0] = av_buffer_create(pixels, static_cast<std::size_t>(width) * 4 * frame->height, &keepPixels,
                                         nullptr, 0);
@@ -115,7 +115,10 @@ bool FrameConverter::prepareScaler(const AVFrame* frame, int width)
     const std::pair<const char*, int64_t> options[] = {
         {"srcw", frame->width},      {"srch", frame->height}, {"src_format", frame->format},
         {"dstw", width},             {"dsth", frame->height}, {"dst_format", AV_PIX_FMT_BGRA},
-        {"sws_flags", SWS_BILINEAR}, {"threads", 0}, // 0: as many as the cores it may run on
+        {"sws_flags", SWS_BILINEAR},
+        // One thread: slices on several cost more CPU in all (at 2160p they contend for memory
+        // bandwidth with each other and the decoder), and a frame takes a few milliseconds.
+        {"threads", 1},
     };
     bool set = m_sws != nullptr;
     for (const auto& [name, value] : options)
