@@ -1,12 +1,18 @@
 // course_page_bench: how long a course page of a large course takes from set_course to its
-// first paint. A course of 5,000 lessons in 100 folders (watched from downloaded files, so
-// every row has its download) is generated in memory; the page is built as the course stack
-// builds it and shown, and the time is taken when its lesson tree has been painted.
+// first paint, and what one lesson row's widget costs. A course of 5,000 lessons in 100 folders
+// (watched from downloaded files, so every row has its download) is generated in memory; the
+// page is built as the course stack builds it and shown, and the time is taken when its lesson
+// tree has been painted. Then every folder is opened at once, and the tree is scrolled down a
+// page at a time, where the rows that come into view get their widgets, then back up and down
+// again, where every row has one already: the difference over the widgets made is one widget's
+// cost. The first pages, where the first widgets are made, are told apart from the rest of the
+// course, which is the figure held against the target.
 //
 //   cmake --build build --target course_page_bench
 //   build/bench/course_page_bench [--folders N] [--lessons M]     (defaults: 100, 5000)
 //
-// Runs offscreen unless QT_QPA_PLATFORM names another platform. Target: under 1 s.
+// Runs on the X server of DISPLAY (start one with xvfb-run) and offscreen only without one or
+// when QT_QPA_PLATFORM says so. Targets: the page painted under 1 s, a row widget at most 0.2 ms.
 #include "CourseData.h"
 #include "CourseFixture.h"
 #include "CourseDetailForm.h"
@@ -22,7 +28,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +38,9 @@
 #include <vector>
 
 namespace {
+
+// About two screens of a tall window.
+constexpr int kFirstPages = 3;
 
 struct Shape
 {
@@ -66,6 +77,43 @@ protected:
     }
 };
 
+void paintNow(QWidget* view, PaintSeen& painted, const QElapsedTimer& elapsed)
+{
+    painted.seen = false;
+    view->update();
+    while (!painted.seen && elapsed.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+int rowCount(QTreeWidget* tree)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator row(tree); *row; ++row)
+        ++count;
+    return count;
+}
+
+int rowWidgets(QTreeWidget* tree)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator row(tree); *row; ++row)
+        count += tree->itemWidget(*row, 0) != nullptr;
+    return count;
+}
+
+// Scrolls `pages` pages down (or up), painting each page; returns the time.
+qint64 scrollPages(QTreeWidget* tree, int pages, PaintSeen& painted)
+{
+    QScrollBar* bar = tree->verticalScrollBar();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int page = 0; page < std::abs(pages); ++page) {
+        bar->setValue(bar->value() + (pages > 0 ? bar->pageStep() : -bar->pageStep()));
+        paintNow(tree->viewport(), painted, elapsed);
+    }
+    return elapsed.elapsed();
+}
+
 // Folders below the course, each with its share of the lessons.
 void generateCourse(const Shape& shape, CourseFixture& fixture)
 {
@@ -96,7 +144,8 @@ int main(int argc, char** argv)
         setenv(variable, folder.toLocal8Bit().constData(), 1);
     }
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     zr::MessageBox::setHook([](const zr::MessageBox::Call&) { return 0; });
     g_mgr = new share::Mgr("ZrPlayer");
@@ -113,7 +162,8 @@ int main(int argc, char** argv)
     CourseFixture fixture(1);
     generateCourse(shape, fixture);
     CourseData* course = fixture.course();
-    std::printf("course: %d lessons in %d folders, watched from downloaded files\n", shape.lessons, shape.folders);
+    std::printf("course: %d lessons in %d folders, watched from downloaded files; platform %s\n", shape.lessons,
+                shape.folders, qPrintable(QGuiApplication::platformName()));
 
     auto* page = new CourseDetailForm(nullptr);
     page->resize(264, 700);
@@ -133,17 +183,34 @@ int main(int argc, char** argv)
     }
     std::printf("set_course: %lld ms; set_course to the page painted: %lld ms (target < 1000 ms)\n",
                 static_cast<long long>(builtMs), static_cast<long long>(paintedMs));
+    // A large course is put into the tree in slices, between events.
+    HVTree* lessons = page->lesson_tree();
+    while (rowCount(lessons) < shape.folders + shape.lessons && elapsed.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::printf("set_course to every row in the tree: %lld ms\n", static_cast<long long>(elapsed.elapsed()));
 
-    // Lessons get their row widgets when their folder opens; opening every folder builds them all.
+    // Lessons get their row widgets as they come into view, not when their folder opens.
     elapsed.restart();
-    const QTreeWidget* lessons = page->lesson_tree();
     for (int index = 0; index < lessons->topLevelItemCount(); ++index)
         lessons->topLevelItem(index)->setExpanded(true);
-    painted.seen = false;
-    while (!painted.seen && elapsed.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::printf("every folder opened at once, painted: %lld ms (one folder of %d lessons: about %lld ms)\n",
-                static_cast<long long>(elapsed.elapsed()), shape.lessons / shape.folders,
-                static_cast<long long>(elapsed.elapsed() / shape.folders));
+    paintNow(lessons->viewport(), painted, elapsed);
+    std::printf("every folder opened at once, painted: %lld ms\n", static_cast<long long>(elapsed.elapsed()));
+
+    // The first pages, then the rest of the course, each scrolled down making widgets, then up
+    // and down again where every row has its widget.
+    QScrollBar* bar = lessons->verticalScrollBar();
+    double widgetMs = 0.0;
+    for (const int pages : {kFirstPages, (bar->maximum() - bar->value()) / bar->pageStep() - kFirstPages}) {
+        const int before = rowWidgets(lessons);
+        const qint64 makingMs = scrollPages(lessons, pages, painted);
+        const int made = rowWidgets(lessons) - before;
+        const double paintMs = double(scrollPages(lessons, -pages, painted) + scrollPages(lessons, pages, painted)) / 2;
+        std::printf("%s %d pages, making %d row widgets: %lld ms; the same pages with their widgets: %.0f ms "
+                    "(%.3f ms a widget)\n",
+                    widgetMs == 0.0 ? "the first" : "the next", pages, made, static_cast<long long>(makingMs),
+                    paintMs, made > 0 ? (double(makingMs) - paintMs) / made : 0.0);
+        widgetMs = made > 0 ? (double(makingMs) - paintMs) / made : 0.0;
+    }
+    std::printf("one row widget: %.3f ms (target <= 0.2 ms)%s\n", widgetMs, widgetMs <= 0.2 ? "" : "  MISSED");
     return 0;
 }

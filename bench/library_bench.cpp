@@ -1,16 +1,24 @@
-// library_bench: how long the GUI thread stalls when an account with a large library logs in and
-// when its largest course opens. The library is generated into a temporary folder as a catalogue
-// that the real network module answers in-process; the log-in goes through the program's own
-// requests, accounts window and list panel, and the course opens as the user opens it: its
-// categories are expanded, then its row in the category tree is clicked. An event-loop watchdog
-// (a 2 ms timer on the GUI thread) records the longest gap between its ticks in each phase, up
-// to half a second after the phase's result is shown.
+// library_bench: how an account with a large library logs in and how its largest course opens.
+// The library is generated into a temporary folder as a catalogue that the real network module
+// answers in-process; the log-in goes through the program's own requests, accounts window and
+// list panel, and the course opens as the user opens it: its categories are expanded, then its
+// row in the category tree is clicked. For each library size it prints the time from the log-in
+// to the category tree shown, the longest GUI-thread freeze at log-in and at course opening (an
+// event-loop watchdog, a 2 ms timer on the GUI thread, records the longest gap between its
+// ticks, up to half a second after the phase's result is shown) and the memory the log-in adds
+// per lesson (resident memory after the log-in less before it).
 //
 //   cmake --build build --target library_bench
-//   build/bench/library/library_bench [--lessons N] [--largest M]     (defaults: 20000, 4000)
+//   build/bench/library/library_bench                            (5,000, 20,000 and 50,000 lessons)
+//   build/bench/library/library_bench --lessons N [--largest M]  (one size; largest default N / 5)
 //
-// Runs offscreen unless QT_QPA_PLATFORM names another platform. Target: a longest stall under
-// 100 ms in each phase. Needs an idle machine: a busy one stalls any thread now and then.
+// Each size runs in a process of its own, so that one size's memory does not weigh on the next.
+// Runs on the X server of DISPLAY (start one with xvfb-run) and offscreen only without one or
+// when QT_QPA_PLATFORM says so: offscreen hides most of the cost of painting rows. The stand-in
+// platform lives in the same process and loads its catalogue on its first request; that is done
+// before the log-in and printed apart, since a real platform has its catalogue loaded already.
+// Targets: freezes under 100 ms, log-in at most 800 ms and at most 3 KiB per lesson at 20,000
+// lessons. Needs an idle machine: a busy one stalls any thread now and then.
 #include "CategoryListForm.h"
 #include "Config.h"
 #include "Crypto.h"
@@ -19,6 +27,7 @@
 #include "EventLoopWatchdog.h"
 #include "GData.h"
 #include "HVTree.h"
+#include "INet.h"
 #include "ItemData.h"
 #include "JsonUtil.h"
 #include "ListForm.h"
@@ -36,11 +45,13 @@
 #include <json/value.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,9 +61,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,10 +82,14 @@ constexpr int kFirstCourseId = 9000;
 constexpr int kTopCategories = 4;
 constexpr int kSubcategories = 3;
 
+constexpr int kEverySize[] = {5000, 20000, 50000};
+constexpr double kKiB = 1024.0;
+
+// No lessons: every size of kEverySize, each in a process of its own.
 struct Shape
 {
-    int lessons = 20000;
-    int largest = 4000;
+    int lessons = 0;
+    int largest = 0;
 };
 
 bool parseArguments(int argc, char** argv, Shape& shape)
@@ -85,7 +103,18 @@ bool parseArguments(int argc, char** argv, Shape& shape)
         else
             return false;
     }
-    return argc % 2 == 1 && shape.largest > 0 && shape.lessons >= shape.largest;
+    if (shape.largest == 0)
+        shape.largest = shape.lessons / 5;
+    return argc % 2 == 1 && (shape.lessons == 0 || (shape.largest > 0 && shape.lessons >= shape.largest));
+}
+
+qint64 residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
 Json::Value node(const std::string& uuid, int category, int id, const std::string& name, int order)
@@ -131,12 +160,15 @@ Json::Value file(int id, const std::string& parent, const std::string& name, int
     return made;
 }
 
-// A course with a cover picture and its lessons in chapters.
-Json::Value course(int courseId, int lessons, int& nextFileId)
+// A course with a cover picture, whose content has the digest `coverMd5`, and its lessons in
+// chapters.
+Json::Value course(int courseId, int lessons, int& nextFileId, const std::string& coverMd5)
 {
     const std::string uuid = "course-" + std::to_string(courseId);
     Json::Value made = node(uuid, 8, courseId, "课程 " + std::to_string(courseId), courseId);
-    made["files"].append(file(nextFileId++, uuid, "封面", 3, "c" + std::to_string(courseId) + "/cover.png", 0));
+    Json::Value cover = file(nextFileId++, uuid, "封面", 3, "c" + std::to_string(courseId) + "/cover.png", 0);
+    cover["src_md5"] = coverMd5;
+    made["files"].append(cover);
     for (int first = 0, chapter = 1; first < lessons; first += kLessonsPerChapter, ++chapter) {
         const std::string chapterUuid = uuid + "-ch" + std::to_string(chapter);
         Json::Value folder = node(chapterUuid, 9, 0, "第 " + std::to_string(chapter) + " 章", chapter);
@@ -153,8 +185,8 @@ Json::Value course(int courseId, int lessons, int& nextFileId)
 }
 
 // One account: the largest course first, the other lessons in courses of kLessonsPerCourse,
-// spread over the sub-categories.
-Json::Value catalogue(const Shape& shape)
+// spread over the sub-categories. Every course's cover has the content of the largest one's.
+Json::Value catalogue(const Shape& shape, const std::string& coverMd5)
 {
     Json::Value account;
     account["user_name"] = kUser;
@@ -183,7 +215,7 @@ Json::Value catalogue(const Shape& shape)
         const int lessons = courseIndex == 0 ? shape.largest : std::min(left, kLessonsPerCourse);
         const int courseId = kFirstCourseId + courseIndex;
         Json::Value& parent = subcategories[courseIndex % kTopCategories][courseIndex / kTopCategories % kSubcategories];
-        Json::Value made = course(courseId, lessons, nextFileId);
+        Json::Value made = course(courseId, lessons, nextFileId, coverMd5);
         made["myself"]["parent_uuid"] = parent["myself"]["uuid"];
         parent["children"].append(made);
         Json::Value entry;
@@ -274,26 +306,65 @@ QTreeWidgetItem* rowOfCourse(TreeWidget* tree, int courseId)
     return nullptr;
 }
 
-void report(const char* phase, const char* shown, qint64 shownMs, qint64 stallMs)
+void report(const char* phase, const char* shown, qint64 shownMs, const char* shownTarget, qint64 stallMs)
 {
-    std::printf("%-8s %s after %lld ms; longest GUI-thread stall %lld ms (target < 100 ms)%s\n", phase, shown,
-                static_cast<long long>(shownMs), static_cast<long long>(stallMs), stallMs < 100 ? "" : "  MISSED");
+    std::printf("%-8s %s after %lld ms%s; longest GUI-thread freeze %lld ms (target < 100 ms)%s\n", phase, shown,
+                static_cast<long long>(shownMs), shownTarget, static_cast<long long>(stallMs),
+                stallMs < 100 ? "" : "  MISSED");
+}
+
+// The cover that the largest course's page fetches; returns its MD5 in hex, empty on failure.
+std::string writeCover(const QString& root)
+{
+    const QString folder = root + "/pictures/c" + QString::number(kFirstCourseId);
+    QImage cover(96, 54, QImage::Format_RGB32);
+    cover.fill(Qt::darkCyan);
+    if (!QDir().mkpath(folder) || !cover.save(folder + "/cover.png"))
+        return {};
+    QFile saved(folder + "/cover.png");
+    if (!saved.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(saved.readAll(), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// The download folder is read from the settings a moment after the window is made; lessons
+// listed before it would all be refused.
+bool waitForDownloadFolder(const QString& folder)
+{
+    return runUntil([&folder] { return g_gdata->download_dir() == folder; }, 5000, 0);
+}
+
+// The stand-in platform loads its catalogue on its first request, in this process; a real
+// platform has it loaded already.
+void warmPlatform()
+{
+    auto* net = dynamic_cast<share::INet*>(g_mgr->module("Tunekit"));
+    const qint64 before = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    std::string out;
+    net->GetCourse(out);
+    std::printf("platform: the in-process stand-in loaded its catalogue in %lld ms and %.0f MiB (not counted below)\n",
+                static_cast<long long>(clock.elapsed()), double(residentBytes() - before) / kKiB / kKiB);
+}
+
+void reportMemory(const Shape& shape, qint64 before, qint64 after)
+{
+    const double perLesson = double(after - before) / kKiB / shape.lessons;
+    std::printf("memory:  %.0f MiB after the log-in, %.0f MiB more than before it: %.2f KiB per lesson "
+                "(target <= 3 KiB)%s\n",
+                double(after) / kKiB / kKiB, double(after - before) / kKiB / kKiB, perLesson,
+                perLesson <= 3.0 ? "" : "  MISSED");
 }
 
 int run(const Shape& shape, const QString& root)
 {
-    const std::string document = zr::platform::json::write(catalogue(shape));
+    const std::string coverMd5 = writeCover(root);
+    const std::string document = zr::platform::json::write(catalogue(shape, coverMd5));
     const QString cataloguePath = root + "/catalogue.json";
-    if (!writeFile(cataloguePath, QByteArray::fromStdString(document)) || !writeEdition(cataloguePath)) {
-        std::fprintf(stderr, "library_bench: cannot write the catalogue or the edition beside the program\n");
-        return 1;
-    }
-    // The cover that the largest course's page fetches.
-    const QString coverFolder = root + "/pictures/c" + QString::number(kFirstCourseId);
-    QImage cover(96, 54, QImage::Format_RGB32);
-    cover.fill(Qt::darkCyan);
-    if (!QDir().mkpath(coverFolder) || !cover.save(coverFolder + "/cover.png")) {
-        std::fprintf(stderr, "library_bench: cannot write the course's cover\n");
+    if (coverMd5.empty() || !writeFile(cataloguePath, QByteArray::fromStdString(document))
+        || !writeEdition(cataloguePath)) {
+        std::fprintf(stderr, "library_bench: cannot write the cover, the catalogue or the edition beside the program\n");
         return 1;
     }
     QStringList boxes;
@@ -307,8 +378,9 @@ int run(const Shape& shape, const QString& root)
         std::fprintf(stderr, "library_bench: the network module is not beside the program\n");
         return 1;
     }
-    QDir().mkpath(root + "/downloads");
-    g_mgr->config->setValue("cfg_local_dir", root + "/downloads");
+    const QString downloads = root + "/downloads";
+    QDir().mkpath(downloads);
+    g_mgr->config->setValue("cfg_local_dir", downloads);
     g_gdata = new GData;
     auto* window = new MainWindow(nullptr);
     g_gdata->set_main_window(window);
@@ -317,14 +389,20 @@ int run(const Shape& shape, const QString& root)
     auto* list = window->findChild<ListForm*>();
     auto* categories = list->findChild<CategoryListForm*>();
     auto* courses = list->findChild<CourseListForm*>();
+    if (!waitForDownloadFolder(downloads)) {
+        std::fprintf(stderr, "library_bench: the download folder was never read from the settings\n");
+        return 1;
+    }
     runUntil([] { return false; }, 0, 500);
 
-    std::printf("library: %d lessons in %d courses, reply %.1f MB; largest course %d lessons\n", shape.lessons,
-                1 + (shape.lessons - shape.largest + kLessonsPerCourse - 1) / kLessonsPerCourse,
-                double(document.size()) / 1e6, shape.largest);
+    std::printf("library: %d lessons in %d courses, reply %.1f MB; largest course %d lessons; platform %s\n",
+                shape.lessons, 1 + (shape.lessons - shape.largest + kLessonsPerCourse - 1) / kLessonsPerCourse,
+                double(document.size()) / 1e6, shape.largest, qPrintable(QGuiApplication::platformName()));
+    warmPlatform();
     EventLoopWatchdog watchdog(2);
     QElapsedTimer phase;
 
+    const qint64 residentBefore = residentBytes();
     watchdog.restart();
     phase.start();
     QTimer::singleShot(0, [] { NetMgr::instance()->create<StudentLogin>()->start(kUser, kPassword); });
@@ -342,7 +420,8 @@ int run(const Shape& shape, const QString& root)
                      boxes.join(" | ").toLocal8Bit().constData());
         return 1;
     }
-    report("log-in:", "category tree shown", shownMs, watchdog.longest_gap_ms());
+    report("log-in:", "category tree shown", shownMs, " (target <= 800 ms at 20,000 lessons)", watchdog.longest_gap_ms());
+    reportMemory(shape, residentBefore, residentBytes());
 
     StudentData* account = g_gdata->userData->find_student(kUser);
     QTreeWidgetItem* row = rowOfCourse(account->tree_widget, kFirstCourseId);
@@ -371,11 +450,26 @@ int run(const Shape& shape, const QString& root)
         std::fprintf(stderr, "library_bench: the course page did not show its %d lessons\n", shape.largest);
         return 1;
     }
-    report("course:", "lesson list shown", shownMs, watchdog.longest_gap_ms());
+    report("course:", "lesson list shown", shownMs, "", watchdog.longest_gap_ms());
     if (boxes.isEmpty())
         return 0;
     std::fprintf(stderr, "library_bench: boxes were shown: %s\n", boxes.join(" | ").toLocal8Bit().constData());
     return 1;
+}
+
+int runEverySize(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bool failed = false;
+    for (const int lessons : kEverySize) {
+        std::printf("\n%d lessons\n", lessons);
+        std::fflush(stdout);
+        QProcess size;
+        size.setProcessChannelMode(QProcess::ForwardedChannels);
+        size.start(QCoreApplication::applicationFilePath(), {"--lessons", QString::number(lessons)});
+        failed |= !size.waitForFinished(-1) || size.exitStatus() != QProcess::NormalExit || size.exitCode() != 0;
+    }
+    return failed ? 1 : 0;
 }
 
 } // namespace
@@ -384,9 +478,11 @@ int main(int argc, char** argv)
 {
     Shape shape;
     if (!parseArguments(argc, argv, shape)) {
-        std::fprintf(stderr, "usage: library_bench [--lessons N] [--largest M]   (N >= M > 0)\n");
+        std::fprintf(stderr, "usage: library_bench [--lessons N [--largest M]]   (N >= M > 0)\n");
         return 2;
     }
+    if (shape.lessons == 0)
+        return runEverySize(argc, argv);
     // The accounts, settings, caches and secrets of the run stay in a folder of its own; no
     // Secret Service of the session is used.
     QTemporaryDir root;
@@ -398,7 +494,8 @@ int main(int argc, char** argv)
         setenv(variable, folder.toLocal8Bit().constData(), 1);
     }
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     return run(shape, root.path());
 }

@@ -30,7 +30,8 @@ void CourseListForm::slot_course(const QString& user_name, int id, const QString
     if (!course)
         return;
     if (!course->course_page) {
-        auto* page = new CourseDetailForm(nullptr);
+        // Made in the stack it is shown in, so that the style sheet polishes its rows once.
+        auto* page = new CourseDetailForm(ui->stackedWidget);
         page->set_course(course);
         connect(page, &CourseDetailForm::sg_back, this, &CourseListForm::sg_back);
         connect(page, &CourseDetailForm::sg_play, this, &CourseListForm::sg_play);

@@ -15,16 +15,27 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
 constexpr int kAttachment = 5;
 constexpr int kPendingPlayMs = 500;
 constexpr qint64 kSizeTolerance = 128;
+// About a screenful: the rows a user sees first when a hidden tree is shown.
+constexpr int kRowsMadeAtOnce = 32;
+// A large course is put into the tree in slices of about this long, with the events between.
+constexpr qint64 kSliceMs = 15;
+// Rows added in any slice before the clock is looked at: a small course goes in at once.
+constexpr qsizetype kRowsAtLeast = 64;
 
 HVTree::Opener& opener()
 {
@@ -62,8 +73,12 @@ HVTree::HVTree(QWidget* parent)
     header()->setSortIndicator(0, Qt::DescendingOrder);
     setSortingEnabled(true);
     setFocusPolicy(Qt::NoFocus);
+    // Every row has the same size hint; the view need not ask each row for it.
+    setUniformRowHeights(true);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &HVTree::slot_itemDoubleClicked);
     connect(this, &QTreeWidget::itemExpanded, this, &HVTree::show_lessons);
+    connect(this, &QTreeWidget::itemCollapsed, this, &HVTree::attach_shown_widgets);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HVTree::attach_shown_widgets);
 }
 
 void HVTree::set_opener(Opener open)
@@ -74,72 +89,181 @@ void HVTree::set_opener(Opener open)
 // Parents come before their children, since the course's files are sorted by level. A
 // local index stands in for CourseData::find_parent (the first item of the uuid), so that a
 // large course is not searched once per row. Folders get their row widget at once (it raises
-// their order number, which the order needs); a lesson inside a folder gets its widget when
-// the folder is first opened, so that a large course opens quickly.
+// their order number, which the order needs). A row widget costs far more than its row, so a
+// lesson gets its widget once its row is among the first shown, scrolls into view or is
+// played; a large course opens quickly and only the rows a user sees carry a widget.
 void HVTree::set_course(CourseData* course)
 {
     m_course = course;
-    const int courseLevel = course->course_item ? course->course_item->level : 0;
-    QHash<QString, tree::ItemData*> byUuid;
+    m_build = {};
+    m_build.courseLevel = course->course_item ? course->course_item->level : 0;
     for (tree::ItemData* item : course->files) {
-        if (!byUuid.contains(item->uuid))
-            byUuid.insert(item->uuid, item);
+        if (!m_build.byUuid.contains(item->uuid))
+            m_build.byUuid.insert(item->uuid, item);
     }
-    QHash<const tree::ItemData*, QTreeWidgetItem*> rows;
-    // One sort at the end rather than one for every row added.
     setSortingEnabled(false);
-    for (tree::ItemData* item : course->files)
-        add_item(item, courseLevel, byUuid, rows);
-    sortItems(0, Qt::DescendingOrder);
+    add_rows();
+}
+
+// Each slice sorts the rows it added among their siblings; the tree sorts as a whole once the
+// course is in, so that rows added later take their place.
+void HVTree::add_rows()
+{
+    QElapsedTimer slice;
+    slice.start();
+    QSet<QTreeWidgetItem*> parents;
+    const QList<tree::ItemData*>& files = m_course->files;
+    const qsizetype first = m_build.next;
+    m_build.adding = true;
+    while (m_build.next < files.size() && (m_build.next - first < kRowsAtLeast || slice.elapsed() < kSliceMs)) {
+        if (QTreeWidgetItem* row = add_item(files[m_build.next++]))
+            parents.insert(row->parent() ? row->parent() : invisibleRootItem());
+    }
+    m_build.adding = false;
+    for (QTreeWidgetItem* parent : std::as_const(parents))
+        parent->sortChildren(0, Qt::DescendingOrder);
+    if (m_build.next < files.size())
+        QTimer::singleShot(0, this, &HVTree::add_rows);
+    else
+        finish_rows();
+    QList<QTreeWidgetItem*> top;
+    for (int index = 0; index < topLevelItemCount(); ++index)
+        top.append(topLevelItem(index));
+    attach_first_widgets(top);
+}
+
+void HVTree::finish_rows()
+{
+    m_build = {};
     setSortingEnabled(true);
 }
 
-void HVTree::add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
-                      QHash<const tree::ItemData*, QTreeWidgetItem*>& rows)
+QTreeWidgetItem* HVTree::add_item(tree::ItemData* item)
 {
     if (item->category < 9)
-        return;
+        return nullptr;
     item->tree = this;
-    const int depth = item->level - courseLevel;
+    const int depth = item->level - m_build.courseLevel;
     QTreeWidgetItem* parentRow = nullptr;
     if (depth == 2 || depth == 3) {
-        const tree::ItemData* parent = byUuid.value(item->parent_uuid);
+        const tree::ItemData* parent = m_build.byUuid.value(item->parent_uuid);
         if (!parent)
-            return;
-        parentRow = rows.value(parent);
+            return nullptr;
+        parentRow = m_build.rows.value(parent);
     } else if (depth != 1) {
-        return;
+        return nullptr;
     }
     auto* row = new PlayTreeWidgetItem(item);
     if (parentRow)
         parentRow->addChild(row);
     else
         addTopLevelItem(row);
-    if (!parentRow || item->category != tree::ItemData::kFile)
+    if (item->category != tree::ItemData::kFile)
         attach_widget(row, item);
     item->item = row;
-    rows.insert(item, row);
+    m_build.rows.insert(item, row);
+    return row;
 }
 
 void HVTree::attach_widget(QTreeWidgetItem* row, tree::ItemData* item)
 {
-    auto* widget = new PlayItemWidget(m_course, item);
+    // Made in the viewport, where it lives, so that the style sheet polishes it once.
+    auto* widget = new PlayItemWidget(m_course, item, viewport());
     connect(widget, &PlayItemWidget::sg_play, this, &HVTree::slot_play);
     setItemWidget(row, 0, widget);
+    m_shownWidgets.append(widget);
 }
 
 void HVTree::show_lessons(QTreeWidgetItem* folder)
 {
-    for (int index = 0; index < folder->childCount(); ++index) {
-        QTreeWidgetItem* row = folder->child(index);
-        if (!itemWidget(row, 0))
-            attach_widget(row, static_cast<PlayTreeWidgetItem*>(row)->item());
+    m_openedFolders.insert(folder);
+    QList<QTreeWidgetItem*> lessons;
+    for (int index = 0; index < folder->childCount(); ++index)
+        lessons.append(folder->child(index));
+    attach_first_widgets(lessons);
+}
+
+// A hidden tree cannot tell which rows will be in view, so it takes the first ones.
+void HVTree::attach_first_widgets(const QList<QTreeWidgetItem*>& rows)
+{
+    if (isVisible()) {
+        attach_shown_widgets();
+        return;
+    }
+    for (qsizetype index = 0; index < qMin<qsizetype>(rows.size(), kRowsMadeAtOnce); ++index)
+        row_widget(rows[index]);
+}
+
+// The rows are listed before any widget is made: each new widget asks for a new layout, which
+// the next step through the rows would carry out.
+void HVTree::attach_shown_widgets()
+{
+    for (QTreeWidgetItem* row : rows_between(0, viewport()->height()))
+        row_widget(row);
+    updateEditorGeometries();
+}
+
+QList<QTreeWidgetItem*> HVTree::rows_between(int top, int bottom) const
+{
+    QTreeWidgetItem* row = itemAt(0, 0);
+    while (row && itemAbove(row) && visualItemRect(row).top() > top)
+        row = itemAbove(row);
+    QList<QTreeWidgetItem*> rows;
+    for (; row && visualItemRect(row).top() < bottom; row = itemBelow(row)) {
+        if (visualItemRect(row).bottom() >= top)
+            rows.append(row);
+    }
+    return rows;
+}
+
+// The view would show every row widget at each layout, in view or not, and each shown widget
+// in the viewport weighs on every paint and scroll; only those near the view are shown.
+void HVTree::updateEditorGeometries()
+{
+    // The view asks for this at every row inserted; a slice of rows places the widgets once.
+    if (m_build.adding)
+        return;
+    const int page = viewport()->height();
+    const QList<QPointer<QWidget>> wereShown = std::exchange(m_shownWidgets, {});
+    for (QTreeWidgetItem* row : rows_between(-page, 2 * page)) {
+        if (QWidget* widget = itemWidget(row, 0))
+            show_row_widget(row, widget);
+    }
+    for (QWidget* widget : wereShown) {
+        if (widget && !m_shownWidgets.contains(widget))
+            widget->hide();
     }
 }
 
-PlayItemWidget* HVTree::row_widget(QTreeWidgetItem* row) const
+// Reading the rows may lay the view out, which places the widgets already.
+void HVTree::show_row_widget(QTreeWidgetItem* row, QWidget* widget)
 {
-    return row ? qobject_cast<PlayItemWidget*>(itemWidget(row, 0)) : nullptr;
+    widget->setGeometry(visualItemRect(row));
+    widget->show();
+    if (!m_shownWidgets.contains(widget))
+        m_shownWidgets.append(widget);
+}
+
+void HVTree::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    attach_shown_widgets();
+}
+
+bool HVTree::owes_widget(QTreeWidgetItem* row) const
+{
+    return !row->parent() || m_openedFolders.contains(row->parent());
+}
+
+PlayItemWidget* HVTree::row_widget(QTreeWidgetItem* row)
+{
+    if (!row)
+        return nullptr;
+    if (!itemWidget(row, 0) && owes_widget(row)) {
+        if (tree::ItemData* item = static_cast<PlayTreeWidgetItem*>(row)->item())
+            attach_widget(row, item);
+    }
+    return qobject_cast<PlayItemWidget*>(itemWidget(row, 0));
 }
 
 void HVTree::slot_itemDoubleClicked(QTreeWidgetItem* row, int)
@@ -148,6 +272,9 @@ void HVTree::slot_itemDoubleClicked(QTreeWidgetItem* row, int)
     tree::ItemData* item = widget ? static_cast<PlayTreeWidgetItem*>(row)->item() : nullptr;
     if (!item || item->category != tree::ItemData::kFile)
         return;
+    // A row far from the view has its widget hidden; one in a closed folder stays hidden.
+    if (visualItemRect(row).isValid())
+        show_row_widget(row, widget);
     widget->set_current(true);
     setCurrentItem(row);
     m_current = row;

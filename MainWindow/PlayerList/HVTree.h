@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <functional>
@@ -52,13 +54,36 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateEditorGeometries() override;
 
 private:
-    void add_item(tree::ItemData* item, int courseLevel, const QHash<QString, tree::ItemData*>& byUuid,
-                  QHash<const tree::ItemData*, QTreeWidgetItem*>& rows);
+    // The course's rows still to be added, and what adding them looks up.
+    struct RowBuild
+    {
+        qsizetype next = 0;
+        bool adding = false;
+        int courseLevel = 0;
+        QHash<QString, tree::ItemData*> byUuid;
+        QHash<const tree::ItemData*, QTreeWidgetItem*> rows;
+    };
+
+    void add_rows();
+    void finish_rows();
+    // The item's new row; null when it gets none.
+    QTreeWidgetItem* add_item(tree::ItemData* item);
     void attach_widget(QTreeWidgetItem* row, tree::ItemData* item);
     void show_lessons(QTreeWidgetItem* folder);
-    PlayItemWidget* row_widget(QTreeWidgetItem* row) const;
+    // Widgets for the rows of `rows` in view; the others get theirs when shown or needed.
+    void attach_first_widgets(const QList<QTreeWidgetItem*>& rows);
+    void attach_shown_widgets();
+    // A lesson shown at the top level or in a folder opened once has a row widget, made on
+    // first use; other rows have none.
+    bool owes_widget(QTreeWidgetItem* row) const;
+    PlayItemWidget* row_widget(QTreeWidgetItem* row);
+    // The rows shown between `top` and `bottom` (viewport coordinates; the view may lie beyond).
+    QList<QTreeWidgetItem*> rows_between(int top, int bottom) const;
+    void show_row_widget(QTreeWidgetItem* row, QWidget* widget);
     void play_downloaded(tree::ItemData* item);
     void open_online_attachment(tree::ItemData* item);
     void open_local_attachment(const QString& path);
@@ -72,4 +97,7 @@ private:
     int m_timerId = 0;
     QString m_pendingPath;
     tree::ItemData* m_pendingItem = nullptr;
+    QSet<const QTreeWidgetItem*> m_openedFolders;
+    QList<QPointer<QWidget>> m_shownWidgets;
+    RowBuild m_build;
 };

@@ -8,7 +8,12 @@
 
 #include <QDebug>
 
+#include <malloc.h>
+
 // The worker writes the library before it hands the answer over; call_back reads it after.
+// Nothing reads the reply's text once the library is made of it, so it is not handed over, and
+// the allocator is asked to give back what the reply and its parse took: it would otherwise
+// keep it in the worker's arena, a few kilobytes for every lesson.
 void GetStudentList::start(StudentData* data, bool update)
 {
     this->data = data;
@@ -19,6 +24,8 @@ void GetStudentList::start(StudentData* data, bool update)
         if (!net.GetStudentList(request, out, token))
             return false;
         *library = read_library(out, pictures);
+        std::string().swap(out);
+        malloc_trim(0);
         return true;
     });
     release();
@@ -61,8 +68,8 @@ QString GetStudentList::missing_tree()
 GetStudentList::Library GetStudentList::read_library(const std::string& reply, const QString& pictures)
 {
     Library library;
-    const QString text = QString::fromUtf8(reply.data(), qsizetype(reply.size()));
-    library.error = read_reply(text, {}, Errmsg::Ignored, [&](const Json::Value& root) {
+    library.reply_length = QString::fromUtf8(reply.data(), qsizetype(reply.size())).size();
+    library.error = read_reply(reply, Errmsg::Ignored, [&](const Json::Value& root) {
         const Json::Value& tree = JsonFields::member(root, "files_tree");
         if (tree.isNull())
             return missing_tree();
@@ -78,9 +85,9 @@ GetStudentList::Library GetStudentList::read_library(const std::string& reply, c
 }
 
 // The reply can be megabytes long: only its length goes to the debug output.
-void GetStudentList::call_back(const QString& reply, const QString& error)
+void GetStudentList::call_back(const QString&, const QString& error)
 {
-    qDebug() << "library reply:" << reply.size() << "characters";
+    qDebug() << "library reply:" << m_library->reply_length << "characters";
     show_error(error.isEmpty() ? adopt_library() : error);
 }
 

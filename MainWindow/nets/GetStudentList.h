@@ -43,6 +43,7 @@ private:
     struct Library
     {
         bool built = false;
+        qsizetype reply_length = 0;
         QString error;
         QList<tree::ItemData*> items;
         LibraryIndex index;

@@ -44,9 +44,15 @@ QString NetObject::read_reply(const QString& reply, const QString& error, Errmsg
 {
     if (!error.isEmpty())
         return error;
+    const QByteArray bytes = reply.toUtf8();
+    return read_reply(std::string_view(bytes.constData(), size_t(bytes.size())), errmsg, payload);
+}
+
+QString NetObject::read_reply(std::string_view reply, Errmsg errmsg, const PayloadReader& payload)
+{
     const std::optional<Json::Value> root = JsonFields::parse_object(reply);
     if (!root)
-        return reply;
+        return QString::fromUtf8(reply.data(), qsizetype(reply.size()));
     if (errmsg == Errmsg::NonEmptyIsError) {
         const QString refusal = JsonFields::text(*root, "errmsg");
         if (!refusal.isEmpty())

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace share {
 class INet;
@@ -57,6 +58,8 @@ protected:
     // no request, so a worker thread may run it too.
     static QString read_reply(const QString& reply, const QString& error, Errmsg errmsg,
                               const PayloadReader& payload);
+    // The same for a reply still in the module's UTF-8 text, so that a large one is not copied.
+    static QString read_reply(std::string_view reply, Errmsg errmsg, const PayloadReader& payload);
 
     // What a worker hands back: the reply, or the error of a failure.
     struct Answer

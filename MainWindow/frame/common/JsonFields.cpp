@@ -31,12 +31,17 @@ std::optional<Integer> truncated(const Json::Value& value)
 std::optional<Json::Value> JsonFields::parse_object(const QString& reply)
 {
     const QByteArray bytes = reply.toUtf8();
+    return parse_object(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+std::optional<Json::Value> JsonFields::parse_object(std::string_view reply)
+{
     Json::CharReaderBuilder builder;
     builder["failIfExtra"] = true;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     try {
-        if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &root, nullptr))
+        if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, nullptr))
             return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt; // nesting beyond the reader's depth limit

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Reading and writing the platform's JSON. Replies are outside input: every read checks the
 // type, a member of the wrong type reads as the caller's default, and nothing throws.
@@ -16,6 +17,8 @@ public:
 
     // The reply's object; nothing when the text is not JSON or its root is not an object.
     static std::optional<Json::Value> parse_object(const QString& reply);
+    // The same for UTF-8 text, read where it lies.
+    static std::optional<Json::Value> parse_object(std::string_view reply);
     // A request as styled multi-line UTF-8 text.
     static std::string styled(const Json::Value& request);
 

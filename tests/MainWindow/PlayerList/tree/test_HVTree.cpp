@@ -9,6 +9,7 @@
 #include "ScriptedNet.h"
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -408,6 +410,69 @@ TEST_F(LessonTree, NextPreviousAndReplayWalkTheShownRowsAndStopAtFoldersAndEnds)
         EXPECT_EQ(plays[0][0].toString(), c.played->download_url);
         plays.clear();
     }
+}
+
+// A folder of many lessons gives widgets to the rows in view when it opens; the others get
+// theirs when they scroll into view or are played, and a row played far from the view is still
+// marked as the current one.
+TEST_F(LessonTree, LessonsOfALargeFolderGetTheirWidgetsWhenShownOrPlayed)
+{
+    CourseFixture course;
+    tree::ItemData* folder = course.folder("chapter", nullptr, 1);
+    std::vector<tree::ItemData*> shown; // in the order shown: the greatest order first
+    for (int order = 200; order >= 1; --order)
+        shown.push_back(course.lesson(QString("l%1").arg(order), folder, order));
+    HVTree tree;
+    tree.set_course(course.course());
+    tree.resize(300, 320);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    folder->item->setExpanded(true);
+    const auto made = [&](size_t index) { return rowWidget(tree, shown[index]) != nullptr; };
+    ASSERT_TRUE(made(0));
+    EXPECT_FALSE(made(150));
+    size_t last = 0;
+    while (made(last + 1))
+        ++last;
+
+    QSignalSpy plays(&tree, &HVTree::sg_play);
+    tree.slot_itemDoubleClicked(shown[last]->item, 0);
+    ASSERT_TRUE(plays.wait());
+    tree.slot_play_next(true);
+    ASSERT_TRUE(plays.wait());
+    EXPECT_EQ(plays[1][0].toString(), shown[last + 1]->download_url);
+
+    tree.scrollToBottom();
+    EXPECT_TRUE(made(shown.size() - 1));
+    EXPECT_FALSE(made(150));
+    tree.slot_itemDoubleClicked(shown[0]->item, 0);
+    EXPECT_EQ(PlayItemWidget::current_row(), rowWidget(tree, shown[0]));
+    ASSERT_TRUE(plays.wait());
+}
+
+// A large course goes into the tree in slices, with the events between them, and its rows end
+// in the tree's order.
+TEST_F(LessonTree, ALargeCourseGoesIntoTheTreeInSlicesAndEndsInOrder)
+{
+    constexpr int kLessons = 20000;
+    CourseFixture course;
+    tree::ItemData* folder = course.folder("chapter", nullptr, 1);
+    for (int order = 1; order <= kLessons; ++order)
+        course.lesson(QString("l%1").arg(order), folder, order);
+    HVTree tree;
+    int rowsWhenEventsRan = -1;
+    QTimer::singleShot(0, [&] { rowsWhenEventsRan = folder->item->childCount(); });
+    tree.set_course(course.course());
+    QDeadlineTimer limit(60000);
+    while (folder->item->childCount() < kLessons && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+
+    ASSERT_EQ(folder->item->childCount(), kLessons);
+    EXPECT_GT(rowsWhenEventsRan, 0);
+    EXPECT_LT(rowsWhenEventsRan, kLessons);
+    const auto name = [&](int index) { return static_cast<PlayTreeWidgetItem*>(folder->item->child(index))->item()->name; };
+    EXPECT_EQ(name(0), QString("l%1").arg(kLessons));
+    EXPECT_EQ(name(kLessons - 1), "l1");
 }
 
 TEST_F(LessonTree, PreviousOnTheFirstRowPlaysNothing)
