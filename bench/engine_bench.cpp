@@ -8,7 +8,9 @@
 // mpv's exact seek (when mpv is installed), how long destroyLater takes.
 //
 //   engine_bench [--seconds N] [--pairs N] [--keep FOLDER] [--cores A,B,C]
-//   engine_bench --play CLIP SECONDS    (one play at 1.0 in a process of its own; prints its figures)
+//   engine_bench --play CLIP SECONDS copy|null    (one play at 1.0 in a process of its own, with a
+//                                                  copying or a null render; prints its figures)
+#include "CorePinning.h"
 #include "ZrPlayer3Lib.h"
 
 #include <algorithm>
@@ -21,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <sched.h>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -119,29 +119,6 @@ Spread spreadOf(std::vector<double> v)
     const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     const std::size_t rank = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(n)));
     return Spread{median, v[std::max<std::size_t>(rank, 1) - 1], v.front(), v.back()};
-}
-
-/// Three cores of those this process may use: the given ones, else the last three.
-bool pinToThreeCores(const std::string& given, std::string* shown)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    std::vector<int> cores;
-    std::stringstream list(given);
-    for (std::string item; std::getline(list, item, ',');)
-        cores.push_back(std::atoi(item.c_str()));
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && given.empty() && cores.size() < 3; --cpu)
-        if (CPU_ISSET(cpu, &allowed))
-            cores.insert(cores.begin(), cpu);
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    for (int cpu : cores) {
-        CPU_SET(cpu, &pinned);
-        *shown += (shown->empty() ? "" : ",") + std::to_string(cpu);
-    }
-    return cores.size() == 3 && sched_setaffinity(0, sizeof pinned, &pinned) == 0;
 }
 
 /// A render like the program's, which copies every frame into its own picture; or, to compare

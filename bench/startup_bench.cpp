@@ -7,6 +7,8 @@
 //
 //   startup_bench [--runs N] [--cores A,B,C] [--program PATH]
 // Uses the X server in DISPLAY, or a private Xvfb (1920x1080) when there is none.
+#include "CorePinning.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include <filesystem>
 #include <memory>
 #include <poll.h>
-#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -47,29 +48,6 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-/// Three cores of those this process may use: the given ones, else the last three.
-bool pinToThreeCores(const std::string& given, std::string* shown)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    std::vector<int> cores;
-    std::stringstream list(given);
-    for (std::string item; std::getline(list, item, ',');)
-        cores.push_back(std::atoi(item.c_str()));
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && given.empty() && cores.size() < 3; --cpu)
-        if (CPU_ISSET(cpu, &allowed))
-            cores.insert(cores.begin(), cpu);
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    for (int cpu : cores) {
-        CPU_SET(cpu, &pinned);
-        *shown += (shown->empty() ? "" : ",") + std::to_string(cpu);
-    }
-    return cores.size() == 3 && sched_setaffinity(0, sizeof pinned, &pinned) == 0;
 }
 
 /// Ends a child: SIGTERM, then SIGKILL when it has not gone within the limit.

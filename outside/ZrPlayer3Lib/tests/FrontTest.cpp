@@ -73,6 +73,17 @@ struct States {
     }
 };
 
+/// A play of the clip whose states go to `states`.
+zr::ZrPlayer* playRecordingStates(const std::string& clip, States* states)
+{
+    zr::CtrlFunc table;
+    table.on_state = &States::record;
+    table.state_user = states;
+    auto* player = new zr::ZrPlayer;
+    player->play_old(clip, table, -1, true);
+    return player;
+}
+
 } // namespace
 
 TEST(Front, LoadsTheDecodersOnlyWhenAMetaReadOrAPlayNeedsThem)
@@ -92,11 +103,7 @@ TEST(Front, LoadsTheDecodersOnlyWhenAMetaReadOrAPlayNeedsThem)
     EXPECT_TRUE(mapped("libavcodec"));
 
     States states;
-    zr::CtrlFunc table;
-    table.on_state = &States::record;
-    table.state_user = &states;
-    auto* player = new zr::ZrPlayer;
-    player->play_old(clip.path, table, -1, true);
+    zr::ZrPlayer* player = playRecordingStates(clip.path, &states);
     EXPECT_TRUE(states.waitFor(1)) << "the play reached its end";
     zr::ZrPlayer::destroyLater(player);
     EXPECT_EQ(std::count(states.seen.begin(), states.seen.end(), 17), 0);
@@ -114,11 +121,7 @@ TEST(FrontAlone, WithoutTheDecodersAMetaReadThrowsAndAPlayEndsAsOneThatCannotOpe
     }
 
     States states;
-    zr::CtrlFunc table;
-    table.on_state = &States::record;
-    table.state_user = &states;
-    auto* player = new zr::ZrPlayer;
-    player->play_old(clip.path, table, -1, true);
+    zr::ZrPlayer* player = playRecordingStates(clip.path, &states);
     EXPECT_EQ(states.seen, std::vector<int>({17, 1}));
     zr::ZrPlayer::destroyLater(player);
 }
