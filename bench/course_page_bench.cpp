@@ -41,6 +41,7 @@ namespace {
 
 // About two screens of a tall window.
 constexpr int kFirstPages = 3;
+constexpr int kPagesAtOnce = 10;
 
 struct Shape
 {
@@ -112,6 +113,43 @@ qint64 scrollPages(QTreeWidget* tree, int pages, PaintSeen& painted)
         paintNow(tree->viewport(), painted, elapsed);
     }
     return elapsed.elapsed();
+}
+
+struct WidgetCost
+{
+    int pages = 0;
+    int made = 0;
+    qint64 makingMs = 0;
+    double paintMs = 0.0;
+
+    WidgetCost& operator+=(const WidgetCost& other)
+    {
+        pages += other.pages;
+        made += other.made;
+        makingMs += other.makingMs;
+        paintMs += other.paintMs;
+        return *this;
+    }
+    double widgetMs() const { return made > 0 ? (double(makingMs) - paintMs) / made : 0.0; }
+    void print(const char* which, int shownPages) const
+    {
+        std::printf("%s %d pages, making %d row widgets: %lld ms; the same pages with their widgets: %.0f ms "
+                    "(%.3f ms a widget)\n",
+                    which, shownPages, made, static_cast<long long>(makingMs), paintMs, widgetMs());
+    }
+};
+
+// Scrolls `pages` pages down making the widgets of the rows that come into view, then up and
+// down again over the same pages.
+WidgetCost measureWidgets(QTreeWidget* tree, int pages, PaintSeen& painted)
+{
+    WidgetCost cost;
+    cost.pages = pages;
+    const int before = rowWidgets(tree);
+    cost.makingMs = scrollPages(tree, pages, painted);
+    cost.made = rowWidgets(tree) - before;
+    cost.paintMs = double(scrollPages(tree, -pages, painted) + scrollPages(tree, pages, painted)) / 2;
+    return cost;
 }
 
 // Folders below the course, each with its share of the lessons.
@@ -197,20 +235,19 @@ int main(int argc, char** argv)
     std::printf("every folder opened at once, painted: %lld ms\n", static_cast<long long>(elapsed.elapsed()));
 
     // The first pages, then the rest of the course, each scrolled down making widgets, then up
-    // and down again where every row has its widget.
+    // and down again where every row has its widget. Every shown widget in the viewport weighs
+    // on each scroll, so the rest is taken a few pages at a time: both passes then scroll past
+    // nearly as many widgets.
     QScrollBar* bar = lessons->verticalScrollBar();
-    double widgetMs = 0.0;
-    for (const int pages : {kFirstPages, (bar->maximum() - bar->value()) / bar->pageStep() - kFirstPages}) {
-        const int before = rowWidgets(lessons);
-        const qint64 makingMs = scrollPages(lessons, pages, painted);
-        const int made = rowWidgets(lessons) - before;
-        const double paintMs = double(scrollPages(lessons, -pages, painted) + scrollPages(lessons, pages, painted)) / 2;
-        std::printf("%s %d pages, making %d row widgets: %lld ms; the same pages with their widgets: %.0f ms "
-                    "(%.3f ms a widget)\n",
-                    widgetMs == 0.0 ? "the first" : "the next", pages, made, static_cast<long long>(makingMs),
-                    paintMs, made > 0 ? (double(makingMs) - paintMs) / made : 0.0);
-        widgetMs = made > 0 ? (double(makingMs) - paintMs) / made : 0.0;
+    const WidgetCost first = measureWidgets(lessons, kFirstPages, painted);
+    WidgetCost rest;
+    while (bar->value() < bar->maximum()) {
+        const int pagesLeft = (bar->maximum() - bar->value() + bar->pageStep() - 1) / bar->pageStep();
+        rest += measureWidgets(lessons, qMin(kPagesAtOnce, pagesLeft), painted);
     }
+    first.print("the first", kFirstPages);
+    rest.print("the next", rest.pages);
+    const double widgetMs = rest.widgetMs();
     std::printf("one row widget: %.3f ms (target <= 0.2 ms)%s\n", widgetMs, widgetMs <= 0.2 ? "" : "  MISSED");
     return 0;
 }

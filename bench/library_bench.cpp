@@ -1,8 +1,8 @@
 // library_bench: how an account with a large library logs in and how its largest course opens.
 // The library is generated into a temporary folder as a catalogue that the real network module
 // answers in-process; the log-in goes through the program's own requests, accounts window and
-// list panel, and the course opens as the user opens it: its categories are expanded, then its
-// row in the category tree is clicked. For each library size it prints the time from the log-in
+// list panel, and the course opens as the user opens it: its categories are expanded, then, a
+// moment later, its row in the category tree is clicked, and the opening is timed from the click. For each library size it prints the time from the log-in
 // to the category tree shown, the longest GUI-thread freeze at log-in and at course opening (an
 // event-loop watchdog, a 2 ms timer on the GUI thread, records the longest gap between its
 // ticks, up to half a second after the phase's result is shown) and the memory the log-in adds
@@ -429,13 +429,13 @@ int run(const Shape& shape, const QString& root)
         std::fprintf(stderr, "library_bench: the largest course has no row in the category tree\n");
         return 1;
     }
+    // As the user does: the course's categories are opened, then, a moment later, the course is
+    // clicked; the course opening is timed from the click.
+    for (QTreeWidgetItem* above = row->parent(); above; above = above->parent())
+        above->setExpanded(true);
+    runUntil([] { return false; }, 0, 500);
     watchdog.restart();
     phase.start();
-    // As the user does: the course's categories are opened, then the course is clicked.
-    QTimer::singleShot(0, [row] {
-        for (QTreeWidgetItem* above = row->parent(); above; above = above->parent())
-            above->setExpanded(true);
-    });
     QTimer::singleShot(0, [account, row] { account->tree_widget->slot_itemClicked(row, 0); });
     shownMs = -1;
     const bool opened = runUntil(

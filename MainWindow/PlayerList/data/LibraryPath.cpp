@@ -65,8 +65,9 @@ bool LibraryPath::inside(const QString& root, const QString& path)
 {
     if (root.isEmpty())
         return false;
-    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
-    const QString cleanPath = QDir::cleanPath(QDir(root).absoluteFilePath(path));
+    const QString absoluteRoot = QDir::isAbsolutePath(root) ? root : QDir(root).absolutePath();
+    const QString cleanRoot = QDir::cleanPath(absoluteRoot);
+    const QString cleanPath = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : absoluteRoot + '/' + path);
     const QString prefix = cleanRoot.endsWith('/') ? cleanRoot : cleanRoot + '/';
     return cleanPath.startsWith(prefix) && cleanPath.size() > prefix.size();
 }
