@@ -93,9 +93,11 @@ Exchange HttpTransport::send(const std::string& operation, const std::string& bo
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    // A reply that announces more is refused before its body comes.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kReplyLimit));
 
     const CURLcode code = curl_easy_perform(h);
-    if (reply.tooLarge)
+    if (reply.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return {false, tooLargeText()};
     if (code != CURLE_OK)
         return {false, failureText(code)};

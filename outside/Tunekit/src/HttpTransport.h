@@ -11,8 +11,9 @@ namespace tunekit {
 /// reply. Safe for concurrent calls: every call has a handle of its own.
 class HttpTransport final : public Transport {
 public:
-    /// The largest reply held; a larger one fails with a text of its own.
-    static constexpr std::size_t kReplyLimit = 16u << 20;
+    /// The largest reply held; a larger one fails with a text of its own. An account's library
+    /// comes in one reply of about 360 bytes a lesson: this holds some 180,000 lessons.
+    static constexpr std::size_t kReplyLimit = 64u << 20;
 
     HttpTransport(std::string baseUrl, long timeoutMs);
     Exchange send(const std::string& operation, const std::string& body, const std::string& token) override;

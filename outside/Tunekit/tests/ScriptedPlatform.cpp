@@ -34,6 +34,10 @@ struct ScriptedPlatform::Impl {
             return;
         }
         const Answer scripted = found->second;
+        if (scripted.announced > 0) {
+            announce(scripted, response);
+            return;
+        }
         if (!scripted.streamed) {
             std::string body;
             body.reserve(scripted.body.size() * scripted.repeat);
@@ -52,6 +56,18 @@ struct ScriptedPlatform::Impl {
                 }
                 ++sent;
                 return sink.write(scripted.body.data(), scripted.body.size());
+            });
+    }
+
+    void announce(const Answer& scripted, httplib::Response& response)
+    {
+        response.set_content_provider(scripted.announced, "application/json",
+            [this, body = scripted.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset == 0)
+                    return sink.write(body.data(), body.size());
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, kHoldLimit, [&] { return stopping; });
+                return false;
             });
     }
 

@@ -16,6 +16,9 @@ public:
         std::size_t repeat = 1;
         /// Sent in chunks without a length, so the client cannot know the size in advance.
         bool streamed = false;
+        /// When set, this length is announced, the body is sent once and the reply then stalls
+        /// (at most kHoldLimit): only a client that believes the length ends it at once.
+        std::size_t announced = 0;
     };
 
     /// How long a held route waits for its release at most.

@@ -141,7 +141,7 @@ private:
     ::testing::AddGlobalTestEnvironment(new PrivateDataHome);
 
 /// The largest reply the module holds.
-constexpr std::size_t kReplyLimit = 16u << 20;
+constexpr std::size_t kReplyLimit = 64u << 20;
 
 /// A reply that reports no error, `size` bytes long.
 std::string objectOfSize(std::size_t size)
@@ -733,7 +733,7 @@ TEST_F(TunekitTest, RepliesPastTheLimitAreRefusedWithoutReadingThemWhole)
     // Tens of MiB go through: a slow machine must not end them with the tests' short limit.
     const ScopedTimeLimit limit("60000");
     Module module(platform.baseUrl());
-    const std::string tooLarge = "课程平台返回的数据过大（超过 16 MiB），已停止接收，请稍后重试。";
+    const std::string tooLarge = "课程平台返回的数据过大（超过 64 MiB），已停止接收，请稍后重试。";
     const struct {
         const char* what;
         ScriptedPlatform::Answer answer;
@@ -741,7 +741,9 @@ TEST_F(TunekitTest, RepliesPastTheLimitAreRefusedWithoutReadingThemWhole)
     } cases[] = {
         {"at the limit", {objectOfSize(kReplyLimit)}, true},
         {"one byte past, its length announced", {objectOfSize(kReplyLimit + 1)}, false},
-        {"64 MiB streamed without a length", {std::string(1 << 20, ' '), 64, true}, false},
+        {"a GiB announced, the body stalling after its start", {R"({"errcode": 0, "pad": ")", 1, false, 1u << 30},
+         false},
+        {"80 MiB streamed without a length", {std::string(1 << 20, ' '), 80, true}, false},
     };
     for (const auto& c : cases) {
         platform.script("GetCourse", c.answer);

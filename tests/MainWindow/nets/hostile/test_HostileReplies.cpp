@@ -20,7 +20,7 @@
 namespace {
 
 const QString kNoAddress = "课程平台没有返回可用的地址，请稍后重试。";
-const QString kTooLarge = "课程平台返回的数据过大（超过 16 MiB），已停止接收，请稍后重试。";
+const QString kTooLarge = "课程平台返回的数据过大（超过 64 MiB），已停止接收，请稍后重试。";
 
 class HostileReplies : public LibraryTest
 {
@@ -110,8 +110,8 @@ TEST_F(HostileReplies, EachGivesOnePlainTextBoxAtOnceAndNothingIsTaken)
          {refusal(R"(<a href=\"https://evil.example/\">找回密码</a><img src=\"file:///etc/hostile.png\">)")}, markup},
         {"an errmsg of 2 MiB", "StudentLogin", {refusal(repeated("错", 700000))},
          QString(zr::MessageBox::kTextLimit, QChar(0x9519)) + "…"},
-        {"17 MiB with its length", "GetSignedUrl", {acceptableOfSize(17u << 20)}, kTooLarge},
-        {"64 MiB streamed without a length", "CheckVersion", {std::string(1 << 20, ' '), 64, true}, kTooLarge},
+        {"65 MiB with its length", "GetSignedUrl", {acceptableOfSize(65u << 20)}, kTooLarge},
+        {"80 MiB streamed without a length", "CheckVersion", {std::string(1 << 20, ' '), 80, true}, kTooLarge},
         {"an empty errmsg", "StudentLogin",
          {R"({"errcode": 0, "errmsg": "", "acc_info": {"user_name": "hostile"}, "token": "t", "student_courses": []})"},
          "登录失败，课程平台没有说明原因，请稍后重试。"},
