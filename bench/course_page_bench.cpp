@@ -131,11 +131,11 @@ struct WidgetCost
         return *this;
     }
     double widgetMs() const { return made > 0 ? (double(makingMs) - paintMs) / made : 0.0; }
-    void print(const char* which, int shownPages) const
+    void print(const char* which) const
     {
         std::printf("%s %d pages, making %d row widgets: %lld ms; the same pages with their widgets: %.0f ms "
                     "(%.3f ms a widget)\n",
-                    which, shownPages, made, static_cast<long long>(makingMs), paintMs, widgetMs());
+                    which, pages, made, static_cast<long long>(makingMs), paintMs, widgetMs());
     }
 };
 
@@ -235,8 +235,8 @@ int main(int argc, char** argv)
     std::printf("every folder opened at once, painted: %lld ms\n", static_cast<long long>(elapsed.elapsed()));
 
     // The first pages, then the rest of the course, each scrolled down making widgets, then up
-    // and down again where every row has its widget. Every shown widget in the viewport weighs
-    // on each scroll, so the rest is taken a few pages at a time: both passes then scroll past
+    // and down again where every row has its widget. The viewport moves every widget it holds at
+    // each scroll, so the rest is taken a few pages at a time: both passes then scroll past
     // nearly as many widgets.
     QScrollBar* bar = lessons->verticalScrollBar();
     const WidgetCost first = measureWidgets(lessons, kFirstPages, painted);
@@ -245,8 +245,8 @@ int main(int argc, char** argv)
         const int pagesLeft = (bar->maximum() - bar->value() + bar->pageStep() - 1) / bar->pageStep();
         rest += measureWidgets(lessons, qMin(kPagesAtOnce, pagesLeft), painted);
     }
-    first.print("the first", kFirstPages);
-    rest.print("the next", rest.pages);
+    first.print("the first");
+    rest.print("the next");
     const double widgetMs = rest.widgetMs();
     std::printf("one row widget: %.3f ms (target <= 0.2 ms)%s\n", widgetMs, widgetMs <= 0.2 ? "" : "  MISSED");
     return 0;

@@ -2,11 +2,12 @@
 // The library is generated into a temporary folder as a catalogue that the real network module
 // answers in-process; the log-in goes through the program's own requests, accounts window and
 // list panel, and the course opens as the user opens it: its categories are expanded, then, a
-// moment later, its row in the category tree is clicked, and the opening is timed from the click. For each library size it prints the time from the log-in
-// to the category tree shown, the longest GUI-thread freeze at log-in and at course opening (an
-// event-loop watchdog, a 2 ms timer on the GUI thread, records the longest gap between its
-// ticks, up to half a second after the phase's result is shown) and the memory the log-in adds
-// per lesson (resident memory after the log-in less before it).
+// moment later, its row in the category tree is clicked, and the opening is timed from the
+// click. For each library size it prints the time from the log-in to the category tree shown,
+// the longest GUI-thread freeze at log-in and at course opening (an event-loop watchdog, a 2 ms
+// timer on the GUI thread, records the longest gap between its ticks, up to half a second after
+// the phase's result is shown) and the memory the log-in adds per lesson (resident memory after
+// the log-in less before it).
 //
 //   cmake --build build --target library_bench
 //   build/bench/library/library_bench                            (5,000, 20,000 and 50,000 lessons)
@@ -395,7 +396,7 @@ int run(const Shape& shape, const QString& root)
     }
     runUntil([] { return false; }, 0, 500);
 
-    std::printf("library: %d lessons in %d courses, reply %.1f MB; largest course %d lessons; platform %s\n",
+    std::printf("library: %d lessons in %d courses, catalogue %.1f MB; largest course %d lessons; platform %s\n",
                 shape.lessons, 1 + (shape.lessons - shape.largest + kLessonsPerCourse - 1) / kLessonsPerCourse,
                 double(document.size()) / 1e6, shape.largest, qPrintable(QGuiApplication::platformName()));
     warmPlatform();

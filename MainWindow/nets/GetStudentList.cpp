@@ -10,6 +10,23 @@
 
 #include <malloc.h>
 
+#include <string_view>
+
+namespace {
+
+// The length in UTF-16 code units of UTF-8 text, counted where it lies: a large reply is not
+// converted only to be measured. Every byte but a continuation byte starts a character, and one
+// of four bytes needs two code units.
+qsizetype utf16_length(std::string_view text)
+{
+    qsizetype units = 0;
+    for (const unsigned char byte : text)
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    return units;
+}
+
+} // namespace
+
 // The worker writes the library before it hands the answer over; call_back reads it after.
 // Nothing reads the reply's text once the library is made of it, so it is not handed over, and
 // the allocator is asked to give back what the reply and its parse took: it would otherwise
@@ -68,7 +85,7 @@ QString GetStudentList::missing_tree()
 GetStudentList::Library GetStudentList::read_library(const std::string& reply, const QString& pictures)
 {
     Library library;
-    library.reply_length = QString::fromUtf8(reply.data(), qsizetype(reply.size())).size();
+    library.reply_length = utf16_length(reply);
     library.error = read_reply(reply, Errmsg::Ignored, [&](const Json::Value& root) {
         const Json::Value& tree = JsonFields::member(root, "files_tree");
         if (tree.isNull())
